@@ -7,7 +7,14 @@ packages=(
   cmake ninja-build g++ googletest libssl-dev nlohmann-json3-dev
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   wine wine64
+  python3 python3-jinja2
 )
+
+# The MCP client of the end-to-end session runs on Node.js; the machine's
+# own is used when there is one.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

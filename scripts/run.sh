@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The main job: kestrel-mcp against the stand-in browser under a real MCP
-# client. Until the companion lands this builds the Windows deliverables'
-# configuration only.
+# The main job: builds the Windows programs, starts the stand-in browser and
+# runs kestrel-mcp under a real MCP client that lists the browser's tools
+# and calls one.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,5 +10,9 @@ build=${KESTREL_BUILD_DIR:-$root/build}
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build/win" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
-cmake --build "$build/win" -j "$(nproc)"
-echo "kestrel-mcp is not built yet: only the platform layer exists so far."
+cmake --build "$build/win" -j "$(nproc)" \
+  --target kestrel-mcp kestrel-mcp-wine-testing kestrel_browser_standin >/dev/null
+
+source "$root/scripts/wine-env.sh"
+trap kestrel_wine_stop EXIT
+bash "$root/scripts/mcp-session.sh" "$build/win"

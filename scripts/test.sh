@@ -27,4 +27,7 @@ trap kestrel_wine_stop EXIT
 kestrel_wine_start "$build/win"
 ctest --test-dir "$build/win" --output-on-failure -j "$jobs"
 
+echo "== kestrel-mcp under a real MCP client"
+bash "$root/scripts/mcp-session.sh" "$build/win" --check
+
 echo "== all tests passed in $(( $(date +%s) - start )) s"

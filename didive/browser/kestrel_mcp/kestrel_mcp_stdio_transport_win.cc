@@ -1,0 +1,198 @@
+#include "didive/browser/kestrel_mcp/kestrel_mcp_stdio_transport_win.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "base/functional/bind.h"
+#include "base/location.h"
+
+namespace kestrel_mcp {
+
+namespace {
+
+// How long Stop waits for a thread between two cancels of its I/O.
+constexpr DWORD kStopWaitMs = 10;
+
+// A non-inheritable duplicate of the standard handle `which`, when that is
+// a pipe; otherwise no handle.
+base::win::ScopedHandle DuplicateStdPipe(DWORD which) {
+  HANDLE handle = ::GetStdHandle(which);
+  if (!handle || handle == INVALID_HANDLE_VALUE ||
+      ::GetFileType(handle) != FILE_TYPE_PIPE) {
+    return base::win::ScopedHandle();
+  }
+  HANDLE duplicate = nullptr;
+  if (!::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(),
+                         &duplicate, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    return base::win::ScopedHandle();
+  }
+  return base::win::ScopedHandle(duplicate);
+}
+
+std::unique_ptr<StdioIo> CreateStdioIoThreads(
+    base::WeakPtr<StdioTransport> transport,
+    scoped_refptr<base::SingleThreadTaskRunner> main_runner) {
+  return std::make_unique<StdioIoThreads>(std::move(transport),
+                                          std::move(main_runner));
+}
+
+}  // namespace
+
+StdioTransport::StdioTransport()
+    : StdioTransport(base::BindRepeating(&CreateStdioIoThreads)) {}
+
+StdioIoThreads::StdioThreadDelegate::StdioThreadDelegate(
+    base::RepeatingClosure body)
+    : body_(std::move(body)) {}
+
+StdioIoThreads::StdioThreadDelegate::~StdioThreadDelegate() = default;
+
+void StdioIoThreads::StdioThreadDelegate::ThreadMain() {
+  body_.Run();
+}
+
+StdioIoThreads::StdioIoThreads(
+    base::WeakPtr<StdioTransport> transport,
+    scoped_refptr<base::SingleThreadTaskRunner> main_runner)
+    : transport_(std::move(transport)),
+      main_runner_(std::move(main_runner)),
+      reader_thread_delegate_(base::BindRepeating(&StdioIoThreads::ReadLoop,
+                                                  base::Unretained(this))),
+      writer_thread_delegate_(base::BindRepeating(&StdioIoThreads::WriteLoop,
+                                                  base::Unretained(this))) {}
+
+StdioIoThreads::~StdioIoThreads() {
+  Stop();
+}
+
+bool StdioIoThreads::Start() {
+  input_handle_ = DuplicateStdPipe(STD_INPUT_HANDLE);
+  output_handle_ = DuplicateStdPipe(STD_OUTPUT_HANDLE);
+  if (!input_handle_.IsValid() || !output_handle_.IsValid()) {
+    return false;
+  }
+  if (!base::PlatformThread::CreateWithType(0, &reader_thread_delegate_,
+                                            &reader_thread_,
+                                            base::ThreadType::kDefault)) {
+    return false;
+  }
+  return base::PlatformThread::CreateWithType(
+      0, &writer_thread_delegate_, &writer_thread_, base::ThreadType::kDefault);
+}
+
+void StdioIoThreads::AcknowledgeChunk() {
+  acknowledge_event_.Signal();
+}
+
+void StdioIoThreads::PostFrame(std::string frame) {
+  {
+    base::AutoLock lock(slot_lock_);
+    slot_ = std::move(frame);
+  }
+  frame_ready_event_.Signal();
+}
+
+void StdioIoThreads::Stop() {
+  stop_event_.Signal();
+  if (!writer_thread_.is_null()) {
+    ::CancelSynchronousIo(writer_thread_.platform_handle());
+  }
+  if (!reader_thread_.is_null()) {
+    ::CancelSynchronousIo(reader_thread_.platform_handle());
+  }
+  StopThread(&writer_thread_);
+  StopThread(&reader_thread_);
+  {
+    base::AutoLock lock(slot_lock_);
+    slot_.clear();
+    slot_.shrink_to_fit();
+  }
+  output_handle_.Close();
+  input_handle_.Close();
+}
+
+// static
+void StdioIoThreads::StopThread(base::PlatformThreadHandle* thread) {
+  if (thread->is_null()) {
+    return;
+  }
+  // A thread that enters a blocking call just after a cancel is woken by the
+  // next one.
+  do {
+    ::CancelSynchronousIo(thread->platform_handle());
+  } while (::WaitForSingleObject(thread->platform_handle(), kStopWaitMs) ==
+           WAIT_TIMEOUT);
+  base::PlatformThread::Join(*thread);
+  *thread = base::PlatformThreadHandle();
+}
+
+void StdioIoThreads::ReadLoop() {
+  base::PlatformThread::SetName("KestrelMcpStdin");
+  auto buffer = std::make_unique<char[]>(kStdioReadBytes);
+  while (!stop_event_.IsSignaled()) {
+    DWORD read = 0;
+    std::string chunk;
+    if (::ReadFile(input_handle_.Get(), buffer.get(),
+                   static_cast<DWORD>(kStdioReadBytes), &read, nullptr) &&
+        read > 0) {
+      chunk.assign(buffer.get(), read);
+    }
+    const bool end_of_input = chunk.empty();
+    const bool posted =
+        main_runner_->PostTask(base::Location("ReadLoop", __FILE__, __LINE__),
+                               base::BindOnce(&StdioTransport::OnStdinChunk,
+                                              transport_, std::move(chunk)));
+    if (end_of_input || !posted) {
+      return;
+    }
+    base::WaitableEvent* events[] = {&stop_event_, &acknowledge_event_};
+    if (base::WaitableEvent::WaitMany(events, 2) == 0) {
+      return;
+    }
+  }
+}
+
+void StdioIoThreads::WriteLoop() {
+  base::PlatformThread::SetName("KestrelMcpStdout");
+  for (;;) {
+    base::WaitableEvent* events[] = {&stop_event_, &frame_ready_event_};
+    if (base::WaitableEvent::WaitMany(events, 2) == 0) {
+      return;
+    }
+    std::string text;
+    {
+      base::AutoLock lock(slot_lock_);
+      text.swap(slot_);
+    }
+    bool success = true;
+    size_t offset = 0;
+    while (offset < text.size()) {
+      if (stop_event_.IsSignaled()) {
+        success = false;
+        break;
+      }
+      const DWORD piece = static_cast<DWORD>(
+          std::min(text.size() - offset, kStdioWritePieceBytes));
+      DWORD written = 0;
+      if (!::WriteFile(output_handle_.Get(), text.data() + offset, piece,
+                       &written, nullptr) ||
+          written == 0) {
+        success = false;
+        break;
+      }
+      offset += std::min<size_t>(written, piece);
+    }
+    const bool posted = main_runner_->PostTask(
+        base::Location("WriteLoop", __FILE__, __LINE__),
+        base::BindOnce(&StdioTransport::OnWriteDone, transport_, success,
+                       text.size()));
+    if (!success || !posted) {
+      return;
+    }
+  }
+}
+
+}  // namespace kestrel_mcp

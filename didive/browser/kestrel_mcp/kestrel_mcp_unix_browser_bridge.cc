@@ -1,0 +1,303 @@
+#include "didive/browser/kestrel_mcp/kestrel_mcp_unix_browser_bridge.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "base/functional/bind.h"
+#include "base/location.h"
+#include "base/memory/secure_zero.h"
+#include "base/rand_util.h"
+#include "base/strings/utf_string_conversions.h"
+#include "base/task/sequenced_task_runner.h"
+#include "didive/browser/kestrel_mcp/kestrel_mcp_owner_config_loader_win.h"
+#include "didive/browser/kestrel_mcp/kestrel_mcp_peer_verifier_win.h"
+#include "didive/browser/kestrel_mcp/kestrel_mcp_pipe_name.h"
+#include "didive/browser/kestrel_mcp/kestrel_mcp_pipe_protocol.h"
+
+namespace kestrel_mcp {
+
+UnixBrowserBridge::UnixBrowserBridge(base::FilePath record_path,
+                                     std::unique_ptr<OwnerConfigLoader> loader)
+    : record_path_(std::move(record_path)), loader_(std::move(loader)) {}
+
+UnixBrowserBridge::~UnixBrowserBridge() {
+  delegate_ = nullptr;
+  Close();
+}
+
+bool UnixBrowserBridge::Start(BrowserBridgeDelegate* delegate) {
+  if (!delegate || state_ != State::kIdle || !loader_)
+    return false;
+  delegate_ = delegate;
+  state_ = State::kLoading;
+  handshake_timer_.Start(FROM_HERE, kHandshakeTimeout, this,
+                         &UnixBrowserBridge::OnHandshakeTimeout);
+  loader_->Load(record_path_,
+                base::BindOnce(&UnixBrowserBridge::OnRecordLoaded,
+                               weak_factory_.GetWeakPtr()));
+  return true;
+}
+
+void UnixBrowserBridge::Stop() {
+  delegate_ = nullptr;
+  Close();
+}
+
+void UnixBrowserBridge::OnHandshakeTimeout() {
+  CloseAndReport();
+}
+
+void UnixBrowserBridge::OnRecordLoaded(std::optional<OwnerConfig> record) {
+  // `record` is destroyed when this returns, which wipes its credential;
+  // the stored copy is a separate object.
+  if (state_ == State::kIdle)
+    return;
+  if (!record) {
+    CloseAndReport(BridgeCloseReason::kDuringHandshake);
+    return;
+  }
+  if (state_ != State::kLoading) {
+    CloseAndReport();
+    return;
+  }
+  record_ = std::move(record);
+  if (!IsValidPipeName(base::UTF8ToUTF16(record_->endpoint))) {
+    CloseAndReport();
+    return;
+  }
+  Connect();
+}
+
+void UnixBrowserBridge::Connect() {
+  if (state_ != State::kLoading && state_ != State::kConnecting)
+    return;
+  state_ = State::kConnecting;
+
+  DWORD error = ERROR_SUCCESS;
+  base::win::ScopedHandle pipe = OpenBrowserPipe(record_->endpoint, &error);
+  if (!pipe.IsValid()) {
+    if (error == ERROR_PIPE_BUSY) {
+      base::SequencedTaskRunner::GetCurrentDefault()->PostDelayedTask(
+          FROM_HERE,
+          base::BindOnce(&UnixBrowserBridge::Connect,
+                         weak_factory_.GetWeakPtr()),
+          kBusyPipeRetryDelay);
+      return;
+    }
+    CloseAndReport(BridgeCloseReason::kBeforeHandshake);
+    return;
+  }
+
+  // Nothing is written to the pipe before the process behind it passed.
+  base::win::ScopedHandle peer =
+      VerifyPipePeer(pipe.Get(), ExpectedBrowserPath());
+  if (!peer.IsValid()) {
+    pipe.Close();
+    CloseAndReport(BridgeCloseReason::kDuringHandshake);
+    return;
+  }
+  peer_process_ = std::move(peer);
+
+  state_ = State::kHelloSent;
+  if (!channel_.SetMaxIncomingFrame(kPipeHandshakeLineLimit) ||
+      !channel_.Start(std::move(pipe), this)) {
+    CloseAndReport(BridgeCloseReason::kDuringHandshake);
+    return;
+  }
+
+  base::RandBytes(client_nonce_);
+  if (!channel_.Send(BuildHelloMessage(record_->pairing_id, client_nonce_)))
+    CloseAndReport(BridgeCloseReason::kDuringHandshake);
+}
+
+void UnixBrowserBridge::OnChannelMessage(base::Value::Dict message) {
+  switch (state_) {
+    case State::kIdle:
+      return;
+    case State::kLoading:
+    case State::kConnecting:
+      CloseAndReport(BridgeCloseReason::kBeforeHandshake);
+      return;
+    case State::kHelloSent:
+      HandleChallenge(message);
+      return;
+    case State::kAuthenticateSent:
+      HandleReady(message);
+      return;
+    case State::kReady:
+      HandleRelayMessage(std::move(message));
+      return;
+  }
+}
+
+void UnixBrowserBridge::HandleChallenge(const base::Value::Dict& message) {
+  Nonce server_nonce{};
+  if (!CheckChallengeMessage(message, *record_, client_nonce_,
+                             &server_nonce)) {
+    CloseAndReport(BridgeCloseReason::kDuringHandshake);
+    return;
+  }
+  server_nonce_ = server_nonce;
+  base::SecureZeroBuffer(server_nonce);
+  std::optional<base::Value::Dict> authenticate =
+      BuildAuthenticateMessageForRecord(*record_, client_nonce_, server_nonce_);
+  if (!authenticate) {
+    CloseAndReport(BridgeCloseReason::kDuringHandshake);
+    return;
+  }
+  state_ = State::kAuthenticateSent;
+  if (!channel_.Send(std::move(*authenticate)))
+    CloseAndReport(BridgeCloseReason::kDuringHandshake);
+}
+
+void UnixBrowserBridge::HandleReady(const base::Value::Dict& message) {
+  if (!IsReadyMessage(message)) {
+    CloseAndReport(BridgeCloseReason::kDuringHandshake);
+    return;
+  }
+  state_ = State::kReady;
+  handshake_timer_.Stop();
+  // The credential is not needed once the handshake is done.
+  base::SecureZeroBuffer(record_->credential);
+  if (!channel_.SetMaxIncomingFrame(kPipeRelayLineLimit)) {
+    CloseAndReport(BridgeCloseReason::kAfterReady);
+    return;
+  }
+  delegate_->OnReady();
+  while (state_ == State::kReady && !queue_.empty()) {
+    QueuedRequest request = std::move(queue_.front());
+    queue_.pop_front();
+    queued_bytes_ -= request.frame_length;
+    SendNow(request.token, std::move(request.method),
+            std::move(request.params));
+  }
+}
+
+void UnixBrowserBridge::HandleRelayMessage(base::Value::Dict message) {
+  std::optional<RelayMessage> relay = ParseRelayMessage(std::move(message));
+  if (!relay) {
+    CloseAndReport(BridgeCloseReason::kAfterReady);
+    return;
+  }
+  switch (relay->kind) {
+    case RelayMessageKind::kToolsChanged:
+      delegate_->OnToolsChanged();
+      return;
+    case RelayMessageKind::kCancelled:
+      delegate_->OnCancelled(relay->request_token);
+      return;
+    case RelayMessageKind::kResponse:
+      delegate_->OnResponse(relay->request_token, std::move(relay->response));
+      return;
+  }
+}
+
+void UnixBrowserBridge::OnChannelClosed() {
+  CloseAndReport();
+}
+
+void UnixBrowserBridge::SendRequest(uint64_t request_token,
+                                    std::string method,
+                                    base::Value::Dict params) {
+  if (!delegate_ || state_ == State::kIdle)
+    return;
+  if (state_ == State::kReady) {
+    SendNow(request_token, std::move(method), std::move(params));
+    return;
+  }
+  // Only the frame's length is kept; the frame is built again when sent.
+  base::Value::Dict message =
+      BuildRequestMessage(request_token, method, std::move(params));
+  std::optional<std::string> frame = WinChannel::BuildFrame(message);
+  if (!frame || queue_.size() >= kMaxQueuedRequests ||
+      queued_bytes_ + frame->size() > kMaxQueuedRequestBytes) {
+    CloseAndReport();
+    return;
+  }
+  const size_t frame_length = frame->size();
+  frame.reset();
+  std::optional<base::Value> taken = message.Extract(kPipeParamsKey);
+  queued_bytes_ += frame_length;
+  queue_.push_back(QueuedRequest{request_token, std::move(method),
+                                 std::move(*taken).TakeDict(), frame_length});
+}
+
+void UnixBrowserBridge::SendNow(uint64_t request_token,
+                                std::string method,
+                                base::Value::Dict params) {
+  if (!channel_.Send(BuildRequestMessage(request_token, std::move(method),
+                                         std::move(params)))) {
+    CloseAndReport();
+  }
+}
+
+void UnixBrowserBridge::CancelRequest(uint64_t request_token) {
+  if (!delegate_ || state_ == State::kIdle)
+    return;
+  if (state_ == State::kReady) {
+    if (!channel_.Send(BuildCancelMessage(request_token)))
+      CloseAndReport();
+    return;
+  }
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (it->token != request_token)
+      continue;
+    queued_bytes_ -= it->frame_length;
+    queue_.erase(it);
+    // The request never reaches the browser.
+    delegate_->OnCancelled(request_token);
+    return;
+  }
+}
+
+BridgeCloseReason UnixBrowserBridge::ReasonForState() const {
+  switch (state_) {
+    case State::kIdle:
+    case State::kLoading:
+    case State::kConnecting:
+      return BridgeCloseReason::kBeforeHandshake;
+    case State::kHelloSent:
+    case State::kAuthenticateSent:
+      return BridgeCloseReason::kDuringHandshake;
+    case State::kReady:
+      return BridgeCloseReason::kAfterReady;
+  }
+  return BridgeCloseReason::kBeforeHandshake;
+}
+
+void UnixBrowserBridge::CloseAndReport() {
+  CloseAndReport(ReasonForState());
+}
+
+void UnixBrowserBridge::CloseAndReport(BridgeCloseReason reason) {
+  if (state_ == State::kIdle)
+    return;
+  BrowserBridgeDelegate* delegate = delegate_;
+  Close();
+  // The bridge is idle and consistent when the delegate hears of it.
+  if (delegate)
+    delegate->OnClosed(reason);
+}
+
+void UnixBrowserBridge::Close() {
+  if (state_ == State::kIdle)
+    return;
+  state_ = State::kIdle;
+  weak_factory_.InvalidateWeakPtrs();
+  peer_process_.Close();
+  queue_.clear();
+  queued_bytes_ = 0;
+  handshake_timer_.Stop();
+  // The channel reports its close while the state is already idle.
+  channel_.Close();
+  if (record_) {
+    base::SecureZeroBuffer(record_->credential);
+    record_.reset();
+  }
+  base::SecureZeroBuffer(client_nonce_);
+  base::SecureZeroBuffer(server_nonce_);
+  delegate_ = nullptr;
+}
+
+}  // namespace kestrel_mcp

@@ -1,0 +1,106 @@
+#ifndef DIDIVE_BROWSER_KESTREL_MCP_KESTREL_MCP_UNIX_BROWSER_BRIDGE_H_
+#define DIDIVE_BROWSER_KESTREL_MCP_KESTREL_MCP_UNIX_BROWSER_BRIDGE_H_
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/files/file_path.h"
+#include "base/memory/weak_ptr.h"
+#include "base/timer/timer.h"
+#include "base/values.h"
+#include "base/win/scoped_handle.h"
+#include "didive/browser/kestrel_mcp/kestrel_mcp_browser_bridge.h"
+#include "didive/browser/kestrel_mcp/kestrel_mcp_owner_config.h"
+#include "didive/browser/kestrel_mcp/kestrel_mcp_proof.h"
+#include "didive/browser/kestrel_mcp/kestrel_mcp_win_channel.h"
+
+namespace kestrel_mcp {
+
+class OwnerConfigLoader;
+
+// The bridge to the running browser: for each start it reads the owner
+// record on the thread pool, opens the browser's pipe, checks the process
+// behind it, runs the handshake and then relays requests and answers.
+class UnixBrowserBridge : public BrowserBridge, public WinChannelDelegate {
+ public:
+  enum class State : int32_t {
+    kIdle = 0,
+    kLoading = 1,
+    kConnecting = 2,
+    kHelloSent = 3,
+    kAuthenticateSent = 4,
+    kReady = 5,
+  };
+
+  // The whole handshake, from Start until "ready".
+  static constexpr base::TimeDelta kHandshakeTimeout = base::Seconds(10);
+  static constexpr base::TimeDelta kBusyPipeRetryDelay = base::Milliseconds(25);
+  static constexpr size_t kMaxQueuedRequests = 32;
+  static constexpr size_t kMaxQueuedRequestBytes = kMaxFrameBytes;
+
+  UnixBrowserBridge(base::FilePath record_path,
+                    std::unique_ptr<OwnerConfigLoader> loader);
+  UnixBrowserBridge(const UnixBrowserBridge&) = delete;
+  UnixBrowserBridge& operator=(const UnixBrowserBridge&) = delete;
+  ~UnixBrowserBridge() override;
+
+  // BrowserBridge:
+  bool Start(BrowserBridgeDelegate* delegate) override;
+  void Stop() override;
+  void SendRequest(uint64_t request_token,
+                   std::string method,
+                   base::Value::Dict params) override;
+  void CancelRequest(uint64_t request_token) override;
+
+  // WinChannelDelegate:
+  void OnChannelMessage(base::Value::Dict message) override;
+  void OnChannelClosed() override;
+
+  State state() const { return state_; }
+
+ private:
+  struct QueuedRequest {
+    uint64_t token;
+    std::string method;
+    base::Value::Dict params;
+    size_t frame_length;
+  };
+
+  void OnRecordLoaded(std::optional<OwnerConfig> record);
+  void Connect();
+  void OnHandshakeTimeout();
+  void HandleChallenge(const base::Value::Dict& message);
+  void HandleReady(const base::Value::Dict& message);
+  void HandleRelayMessage(base::Value::Dict message);
+  void SendNow(uint64_t request_token,
+               std::string method,
+               base::Value::Dict params);
+
+  // The reason a close in the current state reports.
+  BridgeCloseReason ReasonForState() const;
+  // Closes, then tells the delegate (unless already idle).
+  void CloseAndReport();
+  void CloseAndReport(BridgeCloseReason reason);
+  void Close();
+
+  const base::FilePath record_path_;
+  std::unique_ptr<OwnerConfigLoader> loader_;
+  BrowserBridgeDelegate* delegate_ = nullptr;
+  State state_ = State::kIdle;
+  std::optional<OwnerConfig> record_;
+  Nonce client_nonce_{};
+  Nonce server_nonce_{};
+  base::win::ScopedHandle peer_process_;
+  WinChannel channel_;
+  std::deque<QueuedRequest> queue_;
+  size_t queued_bytes_ = 0;
+  base::OneShotTimer handshake_timer_;
+  base::WeakPtrFactory<UnixBrowserBridge> weak_factory_{this};
+};
+
+}  // namespace kestrel_mcp
+
+#endif  // DIDIVE_BROWSER_KESTREL_MCP_KESTREL_MCP_UNIX_BROWSER_BRIDGE_H_
