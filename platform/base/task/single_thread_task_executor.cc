@@ -4,6 +4,10 @@
 
 #include "base/task/task_queue.h"
 
+#if defined(_WIN32)
+#include "base/message_loop/message_pump_io_win.h"
+#endif
+
 namespace base {
 
 namespace {
@@ -67,11 +71,22 @@ SingleThreadTaskExecutor::SingleThreadTaskExecutor(MessagePumpType type)
       task_runner_(MakeRefCounted<ThreadTaskRunner>(queue_)),
       current_default_(task_runner_.get()),
       previous_queue_(g_current_queue) {
+#if defined(_WIN32)
+  if (type_ == MessagePumpType::IO) {
+    io_pump_ = std::make_unique<MessagePumpForIO>(queue_.get());
+    queue_->SetPump(io_pump_.get());
+    MessagePumpForIO::SetCurrent(io_pump_.get());
+  }
+#endif
   g_current_queue = queue_.get();
 }
 
 SingleThreadTaskExecutor::~SingleThreadTaskExecutor() {
   queue_->Shutdown();
+#if defined(_WIN32)
+  if (io_pump_)
+    MessagePumpForIO::SetCurrent(nullptr);
+#endif
   g_current_queue = previous_queue_;
 }
 

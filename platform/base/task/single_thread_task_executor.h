@@ -1,6 +1,8 @@
 #ifndef BASE_TASK_SINGLE_THREAD_TASK_EXECUTOR_H_
 #define BASE_TASK_SINGLE_THREAD_TASK_EXECUTOR_H_
 
+#include <memory>
+
 #include "base/memory/scoped_refptr.h"
 #include "base/message_loop/message_pump_type.h"
 #include "base/task/single_thread_task_runner.h"
@@ -10,6 +12,9 @@ namespace base {
 namespace internal {
 class TaskQueue;
 }
+#if defined(_WIN32)
+class MessagePumpForIO;
+#endif
 
 // Gives the constructing thread a task queue and makes its runner the
 // thread's current default. Tasks run inside RunLoop::Run. When the
@@ -36,6 +41,11 @@ class SingleThreadTaskExecutor {
   scoped_refptr<SingleThreadTaskRunner> task_runner_;
   SingleThreadTaskRunner::CurrentDefaultHandle current_default_;
   internal::TaskQueue* previous_queue_;
+#if defined(_WIN32)
+  // The I/O pump of an IO executor: the thread waits for its tasks and its
+  // watched objects together.
+  std::unique_ptr<MessagePumpForIO> io_pump_;
+#endif
 };
 
 }  // namespace base

@@ -10,16 +10,23 @@ TaskQueue::~TaskQueue() = default;
 bool TaskQueue::Post(const Location& from_here,
                      OnceClosure task,
                      TimeDelta delay) {
-  std::lock_guard<std::mutex> hold(lock_);
-  if (shut_down_)
-    return false;
-  if (delay.is_positive()) {
-    delayed_.push(
-        DelayedTask{TimeTicks::Now() + delay, next_sequence_++, std::move(task)});
-  } else {
-    immediate_.push_back(std::move(task));
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (shut_down_)
+      return false;
+    if (delay.is_positive()) {
+      delayed_.push(DelayedTask{TimeTicks::Now() + delay, next_sequence_++,
+                                std::move(task)});
+    } else {
+      immediate_.push_back(std::move(task));
+    }
+    // Woken under the lock: once Shutdown has run, no post touches the
+    // pump, which the executor destroys after it.
+    if (pump_)
+      pump_->Wake();
+    else
+      wake_.notify_one();
   }
-  wake_.notify_one();
   return true;
 }
 
@@ -32,6 +39,7 @@ void TaskQueue::PromoteDueTasks(TimeTicks now) {
 
 OnceClosure TaskQueue::Take(bool wait) {
   std::unique_lock<std::mutex> hold(lock_);
+  bool polled = false;
   for (;;) {
     if (!delayed_.empty())
       PromoteDueTasks(TimeTicks::Now());
@@ -40,8 +48,27 @@ OnceClosure TaskQueue::Take(bool wait) {
       immediate_.pop_front();
       return task;
     }
-    if (!wait || shut_down_)
+    if (shut_down_)
       return OnceClosure();
+    if (!wait) {
+      // Without waiting, a pump still reports objects signaled by now.
+      if (!pump_ || polled)
+        return OnceClosure();
+      polled = true;
+      hold.unlock();
+      pump_->WaitForWork(TimeDelta());
+      hold.lock();
+      continue;
+    }
+    if (pump_) {
+      TimeDelta timeout = delayed_.empty()
+                              ? TimeDelta::Max()
+                              : delayed_.top().due - TimeTicks::Now();
+      hold.unlock();
+      pump_->WaitForWork(timeout);
+      hold.lock();
+      continue;
+    }
     if (delayed_.empty()) {
       wake_.wait(hold);
     } else {

@@ -20,7 +20,24 @@ namespace base::internal {
 // thread may post; only the owning thread takes.
 class TaskQueue : public RefCountedThreadSafe<TaskQueue> {
  public:
+  // Waits for work on the owning thread in place of the queue's condition
+  // variable, so that the thread can wait for other things at the same
+  // time (the I/O pump waits for watched Windows objects too).
+  class Pump {
+   public:
+    virtual ~Pump() = default;
+    // Returns once Wake was called, `timeout` passed (Max: never), or the
+    // pump queued work of its own.
+    virtual void WaitForWork(TimeDelta timeout) = 0;
+    // Any thread.
+    virtual void Wake() = 0;
+  };
+
   TaskQueue();
+
+  // Set once by the owning executor before any task is posted; the pump
+  // must outlive the queue's use.
+  void SetPump(Pump* pump) { pump_ = pump; }
 
   // False once the queue has shut down; the task is then destroyed by the
   // caller's copy going out of scope.
@@ -53,6 +70,7 @@ class TaskQueue : public RefCountedThreadSafe<TaskQueue> {
   // Moves delayed tasks that are due to the immediate queue. Lock held.
   void PromoteDueTasks(TimeTicks now);
 
+  Pump* pump_ = nullptr;
   std::mutex lock_;
   std::condition_variable wake_;
   std::deque<OnceClosure> immediate_;

@@ -24,6 +24,11 @@ bool ObjectWatcher::StartWatchingMultipleTimes(HANDLE object,
 }
 
 bool ObjectWatcher::StopWatching() {
+  if (pump_) {
+    pump_->StopWatching(pump_watch_);
+    Reset();
+    return true;
+  }
   if (!wait_object_)
     return false;
   DCHECK(task_runner_->RunsTasksInCurrentSequence());
@@ -40,7 +45,7 @@ bool ObjectWatcher::StartWatchingInternal(HANDLE object,
                                           Delegate* delegate,
                                           bool execute_only_once,
                                           const Location& from_here) {
-  if (wait_object_ || !object || !delegate ||
+  if (wait_object_ || pump_ || !object || !delegate ||
       !SequencedTaskRunner::HasCurrentDefault()) {
     return false;
   }
@@ -53,6 +58,15 @@ bool ObjectWatcher::StartWatchingInternal(HANDLE object,
   task_runner_ = SequencedTaskRunner::GetCurrentDefault();
   callback_ = BindRepeating(&ObjectWatcher::Signal, weak_factory_.GetWeakPtr(),
                             delegate);
+
+  if (MessagePumpForIO* pump = MessagePumpForIO::Current()) {
+    pump_watch_ = pump->WatchObject(object, callback_, execute_only_once);
+    if (pump_watch_) {
+      pump_ = pump;
+      return true;
+    }
+    // Every slot of the pump's wait is taken: use a system wait thread.
+  }
 
   // The callback only posts a task, so it may run on the wait thread itself.
   ULONG flags = WT_EXECUTEINWAITTHREAD;
@@ -88,6 +102,8 @@ void ObjectWatcher::Reset() {
   weak_factory_.InvalidateWeakPtrs();
   object_ = nullptr;
   wait_object_ = nullptr;
+  pump_ = nullptr;
+  pump_watch_ = 0;
   run_once_ = true;
   location_ = Location();
   task_runner_ = nullptr;

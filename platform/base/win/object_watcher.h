@@ -5,6 +5,7 @@
 
 #include "base/functional/callback.h"
 #include "base/location.h"
+#include "base/message_loop/message_pump_io_win.h"
 #include "base/memory/scoped_refptr.h"
 #include "base/memory/weak_ptr.h"
 #include "base/task/sequenced_task_runner.h"
@@ -12,8 +13,9 @@
 namespace base::win {
 
 // Tells a delegate, on the sequence that started the watch, when a kernel
-// object becomes signaled. The wait itself happens on a system wait thread;
-// the notice comes back as a posted task. It never arrives after
+// object becomes signaled. On a thread with an I/O pump the thread's own
+// wait covers the object; elsewhere the wait happens on a system wait
+// thread. Either way the notice comes back as a posted task. It never arrives after
 // StopWatching or the watcher's destruction.
 //
 //   class PipeReader : public ObjectWatcher::Delegate {
@@ -76,6 +78,9 @@ class ObjectWatcher {
 
   HANDLE object_ = nullptr;
   HANDLE wait_object_ = nullptr;
+  // Set instead of `wait_object_` when the thread's I/O pump waits.
+  MessagePumpForIO* pump_ = nullptr;
+  MessagePumpForIO::WatchId pump_watch_ = 0;
   bool run_once_ = true;
   Location location_;
   // Read by the wait thread; set only while no wait is registered.

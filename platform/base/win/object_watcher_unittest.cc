@@ -224,3 +224,43 @@ TEST_F(ObjectWatcherTest, MultipleTimesWatchReportsEverySignal) {
 
 }  // namespace
 }  // namespace base::win
+
+namespace base::win {
+namespace {
+
+// Without an I/O pump, and on one whose wait slots are all taken, the
+// watcher waits on a system wait thread; the notice still comes back to the
+// watching sequence.
+TEST(ObjectWatcherFallbackTest, WithoutTheIoPumpAndWhenItsSlotsAreFull) {
+  for (MessagePumpType type : {MessagePumpType::DEFAULT, MessagePumpType::IO}) {
+    SingleThreadTaskExecutor executor(type);
+    std::vector<std::unique_ptr<WaitableEvent>> filler_events;
+    std::vector<std::unique_ptr<ObjectWatcher>> filler_watchers;
+    RecordingDelegate filler_delegate;
+    if (type == MessagePumpType::IO) {
+      for (size_t i = 0; i < MessagePumpForIO::kMaxWatches; ++i) {
+        filler_events.push_back(std::make_unique<WaitableEvent>());
+        filler_watchers.push_back(std::make_unique<ObjectWatcher>());
+        ASSERT_TRUE(filler_watchers.back()->StartWatchingOnce(
+            filler_events.back()->handle(), &filler_delegate));
+      }
+    }
+
+    WaitableEvent event;
+    ObjectWatcher watcher;
+    RecordingDelegate delegate;
+    RunLoop run_loop;
+    delegate.set_on_signaled([&] { run_loop.Quit(); });
+    ASSERT_TRUE(watcher.StartWatchingOnce(event.handle(), &delegate));
+    event.Signal();
+    executor.task_runner()->PostDelayedTask(FROM_HERE, run_loop.QuitClosure(),
+                                            Seconds(10));
+    run_loop.Run();
+    ASSERT_EQ(1u, delegate.calls().size());
+    EXPECT_EQ(PlatformThread::CurrentId(), delegate.calls()[0].thread);
+    EXPECT_TRUE(filler_delegate.calls().empty());
+  }
+}
+
+}  // namespace
+}  // namespace base::win
