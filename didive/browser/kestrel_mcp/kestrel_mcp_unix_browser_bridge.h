@@ -62,6 +62,9 @@ class UnixBrowserBridge : public BrowserBridge, public WinChannelDelegate {
   State state() const { return state_; }
 
  private:
+  // Reads the secrets in tests, to check that they are wiped.
+  friend class UnixBrowserBridgeTestPeer;
+
   struct QueuedRequest {
     uint64_t token;
     std::string method;
