@@ -18,6 +18,8 @@ inline constexpr LogSeverity LOGGING_INFO = 0;
 inline constexpr LogSeverity LOGGING_WARNING = 1;
 inline constexpr LogSeverity LOGGING_ERROR = 2;
 inline constexpr LogSeverity LOGGING_FATAL = 3;
+// <windows.h> defines ERROR as 0, which turns LOG(ERROR) into LOG(0).
+inline constexpr LogSeverity LOGGING_0 = LOGGING_ERROR;
 
 void SetMinLogLevel(LogSeverity level);
 LogSeverity GetMinLogLevel();
