@@ -17,6 +17,8 @@ namespace {
 constexpr size_t kReadBufferBytes = 64 * 1024;
 constexpr int64_t kDefaultSlowMilliseconds = 2000;
 constexpr int64_t kMaxSlowMilliseconds = 60000;
+// kestrel_blob answers stay below the companion's 8 MiB frame limit.
+constexpr int kMaxBlobBytes = 8 * 1024 * 1024 - 4096;
 constexpr base::TimeDelta kClosingGrace = base::Milliseconds(5000);
 
 DWORD MillisecondsUntil(base::TimeTicks when) {
@@ -365,6 +367,16 @@ bool PipeSession::HandleRequest(const std::string& token,
     slow_calls_.push_back(
         {token, base::TimeTicks::Now() + base::Milliseconds(delay), delay});
     return true;
+  }
+  if (name == "kestrel_blob") {
+    // Not listed: a load generator for the relay benchmark (tools/bench),
+    // kept out of the list that clients and tests see. Its text is
+    // "bytes" letters long.
+    std::optional<int> bytes =
+        arguments ? arguments->FindInt("bytes") : std::nullopt;
+    return SendResult(
+        token, TextResult(std::string(
+                   std::clamp(bytes.value_or(0), 0, kMaxBlobBytes), 'x')));
   }
   if (name == "kestrel_change_tools") {
     tools_->extra_tool = !tools_->extra_tool;
