@@ -16,8 +16,10 @@ thread_local MessagePumpForIO* g_current_pump = nullptr;
 MessagePumpForIO::MessagePumpForIO(internal::TaskQueue* queue)
     : queue_(queue),
       owner_thread_(::GetCurrentThreadId()),
-      wake_event_(::CreateEventW(nullptr, /*bManualReset=*/FALSE,
-                                 /*bInitialState=*/FALSE, nullptr)) {
+      wake_event_(::CreateEventW(nullptr,
+                                 /*bManualReset=*/FALSE,
+                                 /*bInitialState=*/FALSE,
+                                 nullptr)) {
   CHECK(wake_event_);
 }
 
@@ -61,18 +63,25 @@ void MessagePumpForIO::WaitForWork(TimeDelta timeout) {
 
   DWORD wait_ms = INFINITE;
   if (!timeout.is_max()) {
-    wait_ms = static_cast<DWORD>(
-        std::clamp<int64_t>(timeout.InMillisecondsRoundedUp(), 0, INFINITE - 1));
+    wait_ms = static_cast<DWORD>(std::clamp<int64_t>(
+        timeout.InMillisecondsRoundedUp(), 0, INFINITE - 1));
   }
-  const DWORD result = ::WaitForMultipleObjects(
-      static_cast<DWORD>(count + 1), handles, FALSE, wait_ms);
+  const DWORD result = ::WaitForMultipleObjects(static_cast<DWORD>(count + 1),
+                                                handles, FALSE, wait_ms);
   if (result == WAIT_FAILED) {
     // A watched handle went bad; wait for tasks alone rather than spin.
-    ::WaitForSingleObject(wake_event_, wait_ms);
+    if (::WaitForSingleObject(wake_event_, wait_ms) == WAIT_OBJECT_0)
+      wake_pending_.store(false);
     return;
   }
-  if (result >= WAIT_OBJECT_0 + count)
-    return;  // Woken or timed out: the caller looks again.
+  if (result == WAIT_OBJECT_0 + count) {
+    // The event is taken: the next Wake must set it again. Cleared before
+    // the caller looks at the queue, so a post it does not see signals.
+    wake_pending_.store(false);
+    return;
+  }
+  if (result > WAIT_OBJECT_0 + count)
+    return;  // Timed out: the caller looks again.
 
   Watch& watch = watches_[result - WAIT_OBJECT_0];
   RepeatingClosure callback = watch.callback;
@@ -84,7 +93,7 @@ void MessagePumpForIO::WaitForWork(TimeDelta timeout) {
 }
 
 void MessagePumpForIO::Wake() {
-  if (::GetCurrentThreadId() != owner_thread_)
+  if (::GetCurrentThreadId() != owner_thread_ && !wake_pending_.exchange(true))
     ::SetEvent(wake_event_);
 }
 

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +52,9 @@ class MessagePumpForIO : public internal::TaskQueue::Pump {
   internal::TaskQueue* const queue_;
   const DWORD owner_thread_;
   HANDLE wake_event_;
+  // Set by the first Wake after the pump last took the wake event; later
+  // Wakes find the event still set and skip the kernel call.
+  std::atomic<bool> wake_pending_{false};
   std::vector<Watch> watches_;
   WatchId next_id_ = 1;
 };

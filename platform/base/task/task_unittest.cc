@@ -113,6 +113,39 @@ TEST(RunLoopTest, QuitClosureFromAnotherThread) {
   EXPECT_FALSE(loop.running());
 }
 
+// Bursts of posts from another thread, each answered before the next, so
+// that wakes are both coalesced and needed again right after the pump took
+// one. A lost wake leaves the loop asleep until the backstop quits it.
+TEST(RunLoopTest, PostsFromAnotherThreadNeverLoseAWake) {
+  SingleThreadTaskExecutor executor(MessagePumpType::IO);
+  scoped_refptr<SingleThreadTaskRunner> runner = executor.task_runner();
+  constexpr int kRounds = 300;
+  constexpr int kBurst = 3;
+  std::atomic<int> ran = 0;
+  RunLoop loop;
+  runner->PostDelayedTask(FROM_HERE, loop.QuitClosure(), Seconds(10));
+  std::thread other([&] {
+    for (int round = 1; round <= kRounds; ++round) {
+      for (int i = 0; i < kBurst; ++i)
+        runner->PostTask(FROM_HERE, BindOnce([&ran] { ran.fetch_add(1); }));
+      while (ran.load() < round * kBurst)
+        std::this_thread::yield();
+    }
+    runner->PostTask(FROM_HERE, loop.QuitClosure());
+  });
+  TimeTicks start = TimeTicks::Now();
+  loop.Run();
+  TimeDelta took = TimeTicks::Now() - start;
+  if (ran.load() < kRounds * kBurst) {
+    // Let the other thread finish before it outlives the runner's loop.
+    while (ran.load() < kRounds * kBurst)
+      RunLoop().RunUntilIdle();
+  }
+  other.join();
+  EXPECT_EQ(kRounds * kBurst, ran.load());
+  EXPECT_LT(took, Seconds(5));
+}
+
 TEST(RunLoopTest, QuitBeforeRunReturnsAtOnceAndStaleQuitIsHarmless) {
   SingleThreadTaskExecutor executor;
   RepeatingClosure stale;
