@@ -19,6 +19,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$build/linux" --output-on-failure -j "$jobs"
 
+echo "== fuzz targets (clang, 20 s each on their seed corpora)"
+KESTREL_BUILD_DIR="$build" bash "$root/scripts/fuzz.sh" 20
+
 echo "== win (mingw-w64, tests under Wine)"
 cmake -S "$root" -B "$build/win" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null

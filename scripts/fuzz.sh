@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, Linux, ASan + UBSan) and runs each
+# for the given number of seconds (default 30) on a copy of its seed
+# corpus, all at once. Exits non-zero when a target finds a crash, a leak,
+# a timeout or an out-of-memory; the input is kept in the run folder.
+#
+#   scripts/fuzz.sh [seconds]
+#
+# KESTREL_FUZZ_RUNS names a folder to keep the runs in (default: a fresh
+# temporary folder, removed when every target passed); the committed
+# corpora are never written to.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KESTREL_BUILD_DIR:-$root/build}/fuzz
+seconds=${1:-30}
+
+bash "$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -G Ninja -DKESTREL_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+
+# target binary (relative to the build folder) and its seed corpus.
+targets=(
+  "platform/base/json_fuzzer:platform/base/json/fuzz/corpus"
+  "didive/browser/kestrel_mcp/kestrel_mcp_owner_config_fuzzer:didive/browser/kestrel_mcp/fuzz/owner_config_corpus"
+  "didive/browser/kestrel_mcp/kestrel_mcp_companion_server_fuzzer:didive/browser/kestrel_mcp/fuzz/companion_server_corpus"
+)
+
+names=()
+for t in "${targets[@]}"; do
+  names+=("$(basename "${t%%:*}")")
+done
+cmake --build "$build" -j "$(nproc)" --target "${names[@]}"
+
+if [ -n "${KESTREL_FUZZ_RUNS:-}" ]; then
+  runs=$KESTREL_FUZZ_RUNS
+  keep_runs=1
+else
+  runs=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-fuzz.XXXXXX")
+  keep_runs=0
+fi
+mkdir -p "$runs"
+echo "fuzzing ${seconds} s per target, runs in $runs"
+
+pids=()
+for t in "${targets[@]}"; do
+  binary=$build/${t%%:*}
+  name=$(basename "$binary")
+  dir=$runs/$name
+  mkdir -p "$dir/corpus" "$dir/artifacts"
+  cp "$root/${t#*:}"/* "$dir/corpus/"
+  (cd "$dir" && "$binary" -max_total_time="$seconds" -timeout=10 \
+     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=artifacts/ \
+     corpus >log.txt 2>&1) &
+  pids+=($!)
+done
+
+status=0
+for i in "${!pids[@]}"; do
+  name=${names[$i]}
+  if wait "${pids[$i]}"; then
+    stats=$(grep -E '^stat::number_of_executed_units' "$runs/$name/log.txt" || true)
+    cov=$(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE)' "$runs/$name/log.txt" | tail -n1 |
+          grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
+    echo "$name: ok (${stats#stat::number_of_executed_units: } runs, $cov)"
+  else
+    status=1
+    echo "$name: FAILED; log and input in $runs/$name"
+    grep -E 'ERROR|SUMMARY|Test unit written' "$runs/$name/log.txt" || true
+  fi
+done
+# A temporary folder goes when every target passed; a failure keeps it.
+if [ $status -eq 0 ] && [ $keep_runs -eq 0 ]; then
+  rm -rf "$runs"
+fi
+exit $status
