@@ -19,6 +19,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$build/linux" --output-on-failure -j "$jobs"
 
+echo "== generation under ThreadSanitizer"
+KESTREL_BUILD_DIR="$build" bash "$root/scripts/tsan.sh"
+
 echo "== fuzz targets (clang, 20 s each on their seed corpora)"
 KESTREL_BUILD_DIR="$build" bash "$root/scripts/fuzz.sh" 20
 
@@ -32,5 +35,8 @@ ctest --test-dir "$build/win" --output-on-failure -j "$jobs"
 
 echo "== kestrel-mcp under a real MCP client"
 bash "$root/scripts/mcp-session.sh" "$build/win" --check
+
+echo "== on-device model demo"
+bash "$root/scripts/model-demo.sh" "$build/win"
 
 echo "== all tests passed in $(( $(date +%s) - start )) s"

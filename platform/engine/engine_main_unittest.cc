@@ -90,6 +90,13 @@ class EngineMainTest : public testing::Test {
     return base::JSONReader::ReadDict(text.str());
   }
 
+  static std::string ReadFileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
   static base::CommandLine::StringType Native(const std::string& ascii) {
     return base::CommandLine::StringType(ascii.begin(), ascii.end());
   }
@@ -98,6 +105,7 @@ class EngineMainTest : public testing::Test {
     std::string path = Write("model.litertlm",
                              R"({"litertlm_standin": 1, "chunk_bytes": 5,
                   "reasoning": "thinking", "byte_level": true,
+                  "byte_level_gap": true,
                   "replies": [{"when": "capital", "reply": "Paris, s\u00fbr."}]})")
                            .string();
     std::string escaped;
@@ -133,6 +141,36 @@ TEST_F(EngineMainTest, OnDeviceModelServiceStreamsAnAnswer) {
   EXPECT_EQ(*response->FindString("text"), "Paris, s\xC3\xBBr.");
   EXPECT_GT(response->FindList("chunks")->size(), 1u);
   EXPECT_EQ(response->FindInt("final_records"), 1);
+}
+
+// --v and --log-file: the backend's verbose lines, the prompt path among
+// them, go to the log file.
+TEST_F(EngineMainTest, VerboseLogFileNamesThePromptPath) {
+  std::string model_path;
+  for (char c : Write("chat.litertlm", R"({
+      "litertlm_standin": 1, "default_reply": "fine",
+      "chat_template": "{% for m in messages %}[{{ m.role }}] {{ m.content }}\n{% endfor %}[assistant]"})")
+                    .string()) {
+    model_path += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  }
+  std::filesystem::path request =
+      Write("chat.json",
+            R"({"model_path": ")" + model_path +
+                R"(", "input": [{"token": 2}, {"text": "How are you?"}]})");
+  std::filesystem::path log = dir_ / "engine.log";
+  std::filesystem::path response = dir_ / "chat_response.json";
+  ASSERT_EQ(Main({Native("engine"), Native("--type=on-device-model"),
+                  Native("--request=") + request.native(),
+                  Native("--response=") + response.native(), Native("--v=1"),
+                  Native("--log-file=") + log.native()}),
+            0);
+  const std::string text = ReadFileText(log);
+  EXPECT_NE(text.find("[kestrel-local-ai] prefill path: jinja turns=1 len=31 "
+                      "head=\"[user] How are you?\n[assistant]\""),
+            std::string::npos)
+      << text;
+  EXPECT_NE(ReadFileText(response).find("\"text\":\"fine\""),
+            std::string::npos);
 }
 
 TEST_F(EngineMainTest, FakeTableAndFailures) {

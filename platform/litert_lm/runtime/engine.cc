@@ -25,6 +25,7 @@
 #include "base/values.h"
 #include "litert_lm/c/engine.h"
 #include "litert_lm/runtime/standin.h"
+#include "third_party/litert_lm/runtime/litert_util.h"
 
 namespace litert::lm::standin {
 namespace {
@@ -156,9 +157,15 @@ bool FileExists(const std::string& path) {
 #endif
 }
 
-bool GpuRuntimeComplete() {
-  std::optional<std::string> dir =
-      base::Environment::GetVar("KESTREL_LOCAL_AI_GPU_DIR");
+// LiteRT loads its GPU libraries from the runtime library folder of the
+// engine's environment options.
+bool GpuRuntimeComplete(const std::vector<litert::lm::LiteRtEnvOption>& env) {
+  std::optional<std::string> dir;
+  for (const litert::lm::LiteRtEnvOption& option : env) {
+    if (option.tag == litert::lm::kLiteRtEnvOptionRuntimeLibraryDir) {
+      dir = option.string_value;
+    }
+  }
   if (!dir || dir->empty()) {
     return false;
   }
@@ -188,6 +195,7 @@ struct ModelDescription {
   std::optional<std::string> reasoning;
   size_t chunk_bytes = 4;
   bool byte_level = false;
+  bool byte_level_gap = false;
   std::optional<std::string> smoke_reply;
   std::set<std::string> fail_engine_create;
   bool fail_prefill = false;
@@ -241,6 +249,7 @@ std::optional<ModelDescription> ParseModel(const std::string& text) {
     model.chunk_bytes = static_cast<size_t>(*value);
   }
   model.byte_level = dict->FindBool("byte_level").value_or(false);
+  model.byte_level_gap = dict->FindBool("byte_level_gap").value_or(false);
   if (const std::string* value = dict->FindString("smoke_reply")) {
     model.smoke_reply = *value;
   }
@@ -446,6 +455,9 @@ std::string ModelText(const LiteRtLmSession& session) {
     reply = model.default_reply ? *model.default_reply : "Echo: " + prompt;
   }
   if (model.reasoning && prompt.find("</think>") == std::string::npos) {
+    if (model.byte_level_gap) {
+      return "<think>" + *model.reasoning + "</think>" + encode("\n\n" + reply);
+    }
     return "<think>" + *model.reasoning + "</think>\n\n" + encode(reply);
   }
   return encode(reply);
@@ -564,7 +576,9 @@ LiteRtLmEngine* litert_lm_engine_create(
   }
   bool backend_ok =
       settings->backend == "cpu" ||
-      (settings->backend == "gpu" && litert::lm::standin::GpuRuntimeComplete());
+      (settings->backend == "gpu" &&
+       litert::lm::standin::GpuRuntimeComplete(
+           litert::lm::BuildLiteRtEnvOptions(litert::lm::kLiteRtBackendGpu)));
   LiteRtLmEngine* engine = nullptr;
   if (model && backend_ok &&
       model->fail_engine_create.count(settings->backend) == 0) {

@@ -18,12 +18,17 @@
 //        (default 4); each chunk counts as one output token
 //   "byte_level": true         replies in the byte-level alphabet (the
 //        reasoning block stays literal, as special tokens do)
+//   "byte_level_gap": true     with "byte_level", the "\n\n" after
+//        "</think>" comes in the byte-level alphabet too (only the tags
+//        are special tokens)
 //   "smoke_reply": "<text>"    the answer when the prompt is exactly "Hello"
 //   "fail": {"engine_create": ["cpu"|"gpu", ...], "prefill": true,
 //            "decode_start": true, "decode": "<error message>"}
-// A "gpu" engine is refused unless the directory named by
-// KESTREL_LOCAL_AI_GPU_DIR holds libLiteRt.dll, libwebgpu_dawn.dll,
-// libLiteRtTopKWebGpuSampler.dll and libLiteRtWebGpuAccelerator.dll.
+// A "gpu" engine is refused unless the runtime library folder of its
+// LiteRT environment options (ResolveGpuRuntimeDir: KESTREL_LOCAL_AI_GPU_DIR
+// as found on the process's first GPU engine) holds libLiteRt.dll,
+// libwebgpu_dawn.dll, libLiteRtTopKWebGpuSampler.dll and
+// libLiteRtWebGpuAccelerator.dll.
 
 #include <string>
 #include <vector>

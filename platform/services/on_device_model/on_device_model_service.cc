@@ -10,6 +10,14 @@
 #include "base/logging.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/values.h"
+#include "services/on_device_model/public/cpp/model_assets.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace on_device_model {
 namespace {
@@ -50,6 +58,31 @@ bool WriteFile(const base::CommandLine::StringType& path,
   }
   bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
   return std::fclose(file) == 0 && ok;
+}
+
+// The weight-cache file, opened (made when missing) for the backend.
+DidiveMLPlatformFile OpenWeightCache(const base::FilePath& path) {
+  if (path.empty()) {
+    return DIDIVE_ML_INVALID_PLATFORM_FILE;
+  }
+#if defined(_WIN32)
+  return ::CreateFileW(path.value().c_str(), GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+#else
+  return ::open(path.value().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+#endif
+}
+
+void CloseWeightCache(DidiveMLPlatformFile file) {
+  if (file == DIDIVE_ML_INVALID_PLATFORM_FILE) {
+    return;
+  }
+#if defined(_WIN32)
+  ::CloseHandle(file);
+#else
+  ::close(file);
+#endif
 }
 
 struct Collected {
@@ -160,7 +193,12 @@ int RunOnDeviceModelService(const base::CommandLine& command_line) {
   DidiveMLModelData model_data = {};
   model_data.weights_file = DIDIVE_ML_INVALID_PLATFORM_FILE;
   model_data.adaptation_file = DIDIVE_ML_INVALID_PLATFORM_FILE;
-  model_data.weight_cache_file = DIDIVE_ML_INVALID_PLATFORM_FILE;
+  ModelAssetPaths asset_paths;
+  asset_paths.weights = base::FilePath::FromUTF8Unsafe(*model_path);
+  ChooseWeightCachePath(&asset_paths);
+  const DidiveMLPlatformFile weight_cache =
+      OpenWeightCache(asset_paths.weight_cache);
+  model_data.weight_cache_file = weight_cache;
   model_data.model_path = model_path->c_str();
   DidiveMLModelDescriptor descriptor = {};
   descriptor.model_data = &model_data;
@@ -168,6 +206,7 @@ int RunOnDeviceModelService(const base::CommandLine& command_line) {
   descriptor.top_k = 128;
   DidiveMLModel model = api->SessionCreateModel(&descriptor);
   if (!model) {
+    CloseWeightCache(weight_cache);
     return Fail(response_path, "model creation failed");
   }
   DidiveMLSession session = api->CreateSession(model, nullptr);
@@ -175,6 +214,7 @@ int RunOnDeviceModelService(const base::CommandLine& command_line) {
     if (api->DestroyModel) {
       api->DestroyModel(model);
     }
+    CloseWeightCache(weight_cache);
     return Fail(response_path, "session creation failed");
   }
   DidiveMLAppendOptions append = {};
@@ -195,6 +235,7 @@ int RunOnDeviceModelService(const base::CommandLine& command_line) {
   if (api->DestroyModel) {
     api->DestroyModel(model);
   }
+  CloseWeightCache(weight_cache);
 
   base::Value::Dict response;
   response.Set("ok", generated);

@@ -11,6 +11,7 @@
 #include "base/logging.h"
 #include "litert/c/litert_logging.h"
 #include "services/on_device_model/kestrel/kestrel_litert_output_decoding.h"
+#include "services/on_device_model/kestrel/kestrel_litert_prompt.h"
 #include "tflite/logger.h"
 
 namespace on_device_model::kestrel {
@@ -206,21 +207,6 @@ void ForwardChunk(const DidiveMLOutputCallback* callback,
   SendOutput(*callback, static_cast<uint32_t>(status), text);
 }
 
-struct Prompt {
-  std::string text;
-  const char* path = "FLATTENED";
-  bool templated = false;
-};
-
-// Prompt building. For now the session's flattened text is the prompt;
-// the model's chat template and prompt affixes are tried first once
-// templated prompting lands.
-Prompt BuildPrompt(const LiteRtSession& session) {
-  Prompt prompt;
-  prompt.text = session.flattened_text;
-  return prompt;
-}
-
 }  // namespace
 
 // ---- Binding, logging, the accessor ----------------------------------------
@@ -312,67 +298,8 @@ void ConfigureLocalAiLogging() {
 
 // ---- Models ------------------------------------------------------------
 
-// Model creation from a ".litertlm" path on the CPU backend. Models given
-// as file handles, the GPU backends, hard links for other file names and
-// the weight cache come with the full model creation.
-LiteRtModel* CreateLiteRtModel(const DidiveMLModelDescriptor* descriptor) {
-  const LiteRtLmApi& api = BindLiteRtLmApi();
-  if (!api.bound) {
-    LOG(ERROR) << "[kestrel-grammar] LiteRT-LM library not available.";
-    return nullptr;
-  }
-  if (!descriptor || !descriptor->model_data) {
-    LOG(ERROR) << "[kestrel-grammar] No model data in descriptor.";
-    return nullptr;
-  }
-  const char* path = descriptor->model_data->model_path;
-  if (!path || !*path) {
-    LOG(ERROR) << "[kestrel-grammar] Could not resolve model weights path.";
-    return nullptr;
-  }
-  LiteRtLmEngineSettings* settings = nullptr;
-  if (api.engine_settings_create) {
-    settings = api.engine_settings_create(path, "cpu", nullptr, nullptr);
-  }
-  if (!settings) {
-    LOG(ERROR) << "[kestrel-grammar] Failed to create engine settings.";
-    return nullptr;
-  }
-  if (descriptor->max_tokens && api.engine_settings_set_max_num_tokens) {
-    api.engine_settings_set_max_num_tokens(
-        settings, static_cast<int>(descriptor->max_tokens));
-  }
-  LiteRtLmEngine* engine =
-      api.engine_create ? api.engine_create(settings) : nullptr;
-  if (api.engine_settings_delete) {
-    api.engine_settings_delete(settings);
-  }
-  if (!engine) {
-    LOG(ERROR) << "[kestrel-grammar] litert_lm_engine_create failed.";
-    return nullptr;
-  }
-  VLOG(1) << "[kestrel-grammar] Engine created for: " << path;
-  auto* model = new LiteRtModel;
-  model->engine = engine;
-  model->backend_kind = descriptor->backend_kind;
-  model->performance_hint = descriptor->performance_hint;
-  model->top_k = descriptor->top_k;
-  model->temperature = descriptor->temperature;
-  return model;
-}
-
-void ReleaseLiteRtModel(LiteRtModel* model) {
-  if (!model) {
-    return;
-  }
-  if (model->engine) {
-    const LiteRtLmApi& api = BindLiteRtLmApi();
-    if (api.engine_delete) {
-      api.engine_delete(model->engine);
-    }
-  }
-  delete model;
-}
+// CreateLiteRtModel (slot 9) and ReleaseLiteRtModel (slot 4) live in
+// kestrel_litert_model_creation.cc.
 
 // ---- Sessions ----------------------------------------------------------
 
@@ -529,25 +456,33 @@ int DescribeByteVocabulary(DidiveMLModel model,
 
 // ---- Generation --------------------------------------------------------
 
-bool SessionGenerate(LiteRtSession* session,
-                     const DidiveMLGenerateOptions* options) {
+namespace internal {
+
+bool SessionGenerateWithApi(const LiteRtLmApi& api,
+                            LiteRtSession* session,
+                            const DidiveMLGenerateOptions* options) {
   if (!options) {
     return false;
   }
+  // The engine's callback is used for the whole call, on this thread and
+  // on the runtime's decode thread.
   const DidiveMLOutputCallback output = options->output_fn;
+  // No constrained decoding: the constraint is handed back to the engine
+  // to be disposed of.
   if (options->constraint && g_host_callbacks.fns.delete_constraint) {
     g_host_callbacks.fns.delete_constraint(options->constraint);
   }
-  const LiteRtLmApi& api = BindLiteRtLmApi();
   if (!session || !session->model || !session->model->engine || !api.bound) {
     SendFinal(output);
     return false;
   }
-  Prompt prompt = BuildPrompt(*session);
+  BuiltPrompt prompt = BuildPrompt(api, *session);
   VLOG(1) << "[kestrel-local-ai] prefill path: " << prompt.path
           << " turns=" << session->turns.size() << " len=" << prompt.text.size()
           << " head=\"" << prompt.text.substr(0, 160) << "\"";
 
+  // A fresh runtime session for every call, so the backend session can be
+  // generated from again.
   LiteRtLmSessionConfig* config =
       api.session_config_create ? api.session_config_create() : nullptr;
   if (config) {
@@ -572,6 +507,12 @@ bool SessionGenerate(LiteRtSession* session,
     SendFinal(output);
     return false;
   }
+  auto delete_runtime_session = [&api, runtime_session] {
+    if (api.session_delete) {
+      api.session_delete(runtime_session);
+    }
+  };
+  // An empty prompt is not prefilled; the decode starts from nothing.
   if (!prompt.text.empty()) {
     LiteRtLmInputData input = {kLiteRtLmInputText, prompt.text.data(),
                                prompt.text.size()};
@@ -580,11 +521,13 @@ bool SessionGenerate(LiteRtSession* session,
                      : 1;
     if (status != 0) {
       LOG(ERROR) << "[kestrel-grammar] prefill failed.";
-      api.session_delete(runtime_session);
+      delete_runtime_session();
       SendFinal(output);
       return false;
     }
   }
+  // The context lives on this stack until the runtime's last callback has
+  // signalled `wake`; no callback touches it after that.
   StreamContext context;
   context.output = base::BindRepeating(&ForwardChunk, &output);
   int started = api.session_run_decode_async
@@ -593,14 +536,23 @@ bool SessionGenerate(LiteRtSession* session,
                     : 1;
   if (started != 0) {
     LOG(ERROR) << "[kestrel-local-ai] run_decode_async failed to start.";
-    api.session_delete(runtime_session);
+    delete_runtime_session();
     SendFinal(output);
     return false;
   }
+  // SessionGenerate waits here while the decode thread streams the answer.
+  // A decode error does not end the wait early.
   context.wake.Wait();
-  api.session_delete(runtime_session);
+  delete_runtime_session();
   SendFinal(output);
   return !context.error;
+}
+
+}  // namespace internal
+
+bool SessionGenerate(LiteRtSession* session,
+                     const DidiveMLGenerateOptions* options) {
+  return internal::SessionGenerateWithApi(BindLiteRtLmApi(), session, options);
 }
 
 bool AppendAndGenerate(LiteRtSession* session,

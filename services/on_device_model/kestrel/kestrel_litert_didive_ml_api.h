@@ -167,6 +167,13 @@ bool SessionGenerate(LiteRtSession* session,
 bool AppendAndGenerate(LiteRtSession* session,
                        const DidiveMLExecuteOptions* options);
 
+namespace internal {
+// SessionGenerate over the entry points in `api` instead of the bound ones.
+bool SessionGenerateWithApi(const LiteRtLmApi& api,
+                            LiteRtSession* session,
+                            const DidiveMLGenerateOptions* options);
+}  // namespace internal
+
 }  // namespace on_device_model::kestrel
 
 #endif  // SERVICES_ON_DEVICE_MODEL_KESTREL_KESTREL_LITERT_DIDIVE_ML_API_H_

@@ -133,4 +133,13 @@ std::string StripExtendedLengthPrefix(std::string path) {
   return path;
 }
 
+namespace internal {
+
+void ResetModelCreationStateForTesting() {
+  g_gpu_unusable.store(0);
+  g_link_counter.store(0);
+}
+
+}  // namespace internal
+
 }  // namespace on_device_model::kestrel

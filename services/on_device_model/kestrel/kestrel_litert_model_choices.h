@@ -59,6 +59,12 @@ uint32_t NextModelLinkNumber();
 // `path` without a leading "\\?\".
 std::string StripExtendedLengthPrefix(std::string path);
 
+namespace internal {
+// Puts the process-wide GPU-unusable flag and link counter back to their
+// start, so that tests can walk through a process's life more than once.
+void ResetModelCreationStateForTesting();
+}  // namespace internal
+
 }  // namespace on_device_model::kestrel
 
 #endif  // SERVICES_ON_DEVICE_MODEL_KESTREL_KESTREL_LITERT_MODEL_CHOICES_H_

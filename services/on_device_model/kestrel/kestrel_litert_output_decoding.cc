@@ -17,6 +17,39 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Length of the whitespace character at `pos` behind a closing "</think>":
+// a space, tab, carriage return or line feed, as a byte or as its
+// byte-level character (U+0120, U+0109, U+010D, U+010A, which the decoder
+// turns into those bytes); 0 for anything else. Byte-level models write
+// the tags as special tokens but the line feeds after them as ordinary
+// text, so both forms must be skipped for the answer not to open with
+// them.
+size_t ThinkGapSpaceLength(std::string_view text, size_t pos) {
+  if (IsSpace(text[pos]))
+    return 1;
+  if (text.size() - pos < 2 || static_cast<uint8_t>(text[pos]) != 0xC4)
+    return 0;
+  switch (static_cast<uint8_t>(text[pos + 1])) {
+    case 0x89:  // U+0109, tab
+    case 0x8A:  // U+010A, line feed
+    case 0x8D:  // U+010D, carriage return
+    case 0xA0:  // U+0120, space
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+size_t SkipThinkGap(std::string_view text, size_t pos) {
+  while (pos < text.size()) {
+    size_t length = ThinkGapSpaceLength(text, pos);
+    if (!length)
+      break;
+    pos += length;
+  }
+  return pos;
+}
+
 // One character of the input: a strictly valid UTF-8 character, or a single
 // byte that does not start one.
 struct Element {
@@ -165,9 +198,7 @@ int64_t AdvanceVisibleStart(std::string_view text, StreamDecodeState* state) {
         continue;
       }
       case Phase::kAfterThink: {
-        size_t pos = state->scan_pos;
-        while (pos < text.size() && IsSpace(text[pos]))
-          ++pos;
+        size_t pos = SkipThinkGap(text, state->scan_pos);
         state->scan_pos = pos;
         if (pos < text.size()) {
           state->visible_start = pos;
@@ -246,10 +277,7 @@ int64_t FindVisibleTextStart(std::string_view text) {
   size_t close = text.find(kThinkClose, pos + kThinkOpen.size());
   if (close == std::string_view::npos)
     return -1;
-  size_t start = close + kThinkClose.size();
-  while (start < text.size() && IsSpace(text[start]))
-    ++start;
-  return static_cast<int64_t>(start);
+  return static_cast<int64_t>(SkipThinkGap(text, close + kThinkClose.size()));
 }
 
 std::string DecodeByteLevelText(std::string_view text) {

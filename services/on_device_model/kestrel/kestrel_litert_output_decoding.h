@@ -86,7 +86,9 @@ std::string StreamVisibleDelta(std::string_view accumulated,
                                StreamDecodeState* state = nullptr);
 
 // Byte offset where the visible answer starts, or -1 while nothing may be
-// shown yet.
+// shown yet. After a leading reasoning block, the spaces, tabs, carriage
+// returns and line feeds behind "</think>" are skipped, whether they come
+// as bytes or as byte-level characters.
 int64_t FindVisibleTextStart(std::string_view text);
 
 // The byte that a code point of the byte alphabet (33..126, 161..172,

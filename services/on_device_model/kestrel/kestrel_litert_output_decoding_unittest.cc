@@ -138,6 +138,13 @@ TEST(KestrelOutputDecodingTest, FindVisibleTextStart) {
       {"<think>done</think>\n\n", 21},
       {"\n<think>a</think> \n\tAnswer", 20},
       {"<think></think>x", 15},
+      // Byte-level whitespace behind the block is skipped as well; other
+      // byte-level characters, and such whitespace anywhere else, are not.
+      {"<think>a</think>\xC4\x8A\xC4\x8AHi", 20},
+      {"<think>a</think>\xC4\xA0\n\xC4\x89\xC4\x8DHi", 23},
+      {"<think>a</think>\xC4\x8A", 18},
+      {"<think>a</think>\xC4\x8Bx", 16},
+      {"\xC4\x8AHi", 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.start, FindVisibleTextStart(c.text)) << c.text;
@@ -159,6 +166,10 @@ TEST(KestrelOutputDecodingTest, StreamsHideTheReasoningBlock) {
       {"leading whitespace kept", {"  Hi", " there"}, {"  Hi", " there"}},
       {"only whitespace", {"  ", "\n", "\t"}, {}},
       {"not a block after all", {"<thi", "s is fine"}, {"<this is fine"}},
+      {"byte-level line feeds behind the block",
+       {"<think>a</think>", ByteLevel("\n"), ByteLevel("\n") + "The",
+        ByteLevel(" answer")},
+       {"The", " answer"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.sent, Stream(c.chunks)) << c.name;
@@ -299,7 +310,7 @@ TEST(KestrelOutputDecodingTest, DeltasAddUpToTheVisibleText) {
       if (shape == 1)
         pieces.push_back("</think>");
       if (pick(2))
-        pieces.push_back("\n\n");
+        pieces.push_back(pick(2) ? "\n\n" : ByteLevel("\n\n"));
     }
     for (size_t i = pick(30); i > 0; --i) {
       pieces.push_back(pick(2) ? words[pick(words.size())]

@@ -1,0 +1,33 @@
+#ifndef DIDIVE_COMMON_KESTREL_CONSTANTS_H_
+#define DIDIVE_COMMON_KESTREL_CONSTANTS_H_
+
+#include <string_view>
+
+// The product's configured values that engine code recognises.
+namespace kestrel {
+
+// The id of the browser's built-in UI extension: 32 letters from 'a' to
+// 'p', the engine's extension id alphabet.
+inline constexpr char kUiExtensionId[] = "pbppopdohgblbnfohaahpbiklkhlnlgb";
+
+// The product's own web domain, a host name.
+inline constexpr char kProductWebDomain[] = "kestrel.example";
+
+namespace internal {
+constexpr bool IsExtensionId(std::string_view id) {
+  if (id.size() != 32)
+    return false;
+  for (char c : id) {
+    if (c < 'a' || c > 'p')
+      return false;
+  }
+  return true;
+}
+}  // namespace internal
+
+static_assert(internal::IsExtensionId(kUiExtensionId),
+              "the UI extension id must be 32 letters from 'a' to 'p'");
+
+}  // namespace kestrel
+
+#endif  // DIDIVE_COMMON_KESTREL_CONSTANTS_H_

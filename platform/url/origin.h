@@ -1,0 +1,60 @@
+#ifndef URL_ORIGIN_H_
+#define URL_ORIGIN_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace url {
+
+// A web origin: either a tuple (scheme, host, port) or opaque.
+//
+// Tuple origins come from URLs of the schemes that have them: "http",
+// "https" and the engine's "didive-extension". Their scheme and host are
+// canonical (ASCII lower case) and the port is the effective one (the
+// scheme's default when the URL names none; 0 for schemes without ports).
+// Every other URL, and every URL that does not parse, gives an opaque
+// origin. An opaque origin equals only its copies.
+class Origin {
+ public:
+  // A new opaque origin.
+  Origin();
+  Origin(const Origin&);
+  Origin& operator=(const Origin&);
+  ~Origin();
+
+  // The origin of the URL text `url`. Only plain hosts are understood
+  // (letters, digits, '-', '_' and '.'); user info, IP literals, escapes
+  // and non-ASCII hosts give an opaque origin.
+  static Origin Create(std::string_view url);
+
+  bool opaque() const { return opaque_; }
+  // Empty for an opaque origin.
+  const std::string& scheme() const { return scheme_; }
+  const std::string& host() const { return host_; }
+  // 0 for an opaque origin.
+  uint16_t port() const { return port_; }
+
+  // "scheme://host", followed by ":port" when the port is not the scheme's
+  // default; "null" for an opaque origin.
+  std::string Serialize() const;
+
+  bool IsSameOriginWith(const Origin& other) const;
+  friend bool operator==(const Origin& a, const Origin& b) {
+    return a.IsSameOriginWith(b);
+  }
+
+ private:
+  Origin(std::string scheme, std::string host, uint16_t port);
+
+  bool opaque_ = true;
+  // Tells opaque origins apart; 0 for tuple origins.
+  uint64_t nonce_ = 0;
+  std::string scheme_;
+  std::string host_;
+  uint16_t port_ = 0;
+};
+
+}  // namespace url
+
+#endif  // URL_ORIGIN_H_
