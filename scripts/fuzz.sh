@@ -25,6 +25,7 @@ targets=(
   "platform/base/json_fuzzer:platform/base/json/fuzz/corpus"
   "didive/browser/kestrel_mcp/kestrel_mcp_owner_config_fuzzer:didive/browser/kestrel_mcp/fuzz/owner_config_corpus"
   "didive/browser/kestrel_mcp/kestrel_mcp_companion_server_fuzzer:didive/browser/kestrel_mcp/fuzz/companion_server_corpus"
+  "didive/browser/kestrel_mcp/kestrel_mcp_browser_bridge_fuzzer:didive/browser/kestrel_mcp/fuzz/browser_bridge_corpus"
 )
 
 names=()

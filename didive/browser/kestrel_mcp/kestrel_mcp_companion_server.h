@@ -92,6 +92,7 @@ class CompanionServer : public StdioTransportDelegate,
   void OnClosed(BridgeCloseReason reason) override;
 
  private:
+  friend class CompanionServerTestPeer;
   struct PendingRequest {
     PendingRequest();
     PendingRequest(PendingRequest&&) noexcept;

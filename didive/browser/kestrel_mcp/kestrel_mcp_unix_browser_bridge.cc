@@ -1,7 +1,5 @@
 #include "didive/browser/kestrel_mcp/kestrel_mcp_unix_browser_bridge.h"
 
-#include <windows.h>
-
 #include <utility>
 
 #include "base/functional/bind.h"
@@ -10,16 +8,15 @@
 #include "base/rand_util.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/task/sequenced_task_runner.h"
-#include "didive/browser/kestrel_mcp/kestrel_mcp_owner_config_loader_win.h"
-#include "didive/browser/kestrel_mcp/kestrel_mcp_peer_verifier_win.h"
 #include "didive/browser/kestrel_mcp/kestrel_mcp_pipe_name.h"
 #include "didive/browser/kestrel_mcp/kestrel_mcp_pipe_protocol.h"
 
 namespace kestrel_mcp {
 
-UnixBrowserBridge::UnixBrowserBridge(base::FilePath record_path,
-                                     std::unique_ptr<OwnerConfigLoader> loader)
-    : record_path_(std::move(record_path)), loader_(std::move(loader)) {}
+UnixBrowserBridge::UnixBrowserBridge(
+    base::FilePath record_path,
+    std::unique_ptr<BrowserConnector> connector)
+    : record_path_(std::move(record_path)), connector_(std::move(connector)) {}
 
 UnixBrowserBridge::~UnixBrowserBridge() {
   delegate_ = nullptr;
@@ -27,15 +24,18 @@ UnixBrowserBridge::~UnixBrowserBridge() {
 }
 
 bool UnixBrowserBridge::Start(BrowserBridgeDelegate* delegate) {
-  if (!delegate || state_ != State::kIdle || !loader_)
+  if (!delegate || state_ != State::kIdle || !connector_ ||
+      !connector_->CanLoadRecord()) {
     return false;
+  }
   delegate_ = delegate;
+  ++starts_;
   state_ = State::kLoading;
   handshake_timer_.Start(FROM_HERE, kHandshakeTimeout, this,
                          &UnixBrowserBridge::OnHandshakeTimeout);
-  loader_->Load(record_path_,
-                base::BindOnce(&UnixBrowserBridge::OnRecordLoaded,
-                               weak_factory_.GetWeakPtr()));
+  connector_->LoadRecord(record_path_,
+                         base::BindOnce(&UnixBrowserBridge::OnRecordLoaded,
+                                        weak_factory_.GetWeakPtr()));
   return true;
 }
 
@@ -74,41 +74,37 @@ void UnixBrowserBridge::Connect() {
     return;
   state_ = State::kConnecting;
 
-  DWORD error = ERROR_SUCCESS;
-  base::win::ScopedHandle pipe = OpenBrowserPipe(record_->endpoint, &error);
-  if (!pipe.IsValid()) {
-    if (error == ERROR_PIPE_BUSY) {
+  switch (connector_->OpenPipe(record_->endpoint)) {
+    case BrowserConnector::OpenResult::kOpened:
+      break;
+    case BrowserConnector::OpenResult::kBusy:
       base::SequencedTaskRunner::GetCurrentDefault()->PostDelayedTask(
           FROM_HERE,
           base::BindOnce(&UnixBrowserBridge::Connect,
                          weak_factory_.GetWeakPtr()),
           kBusyPipeRetryDelay);
       return;
-    }
-    CloseAndReport(BridgeCloseReason::kBeforeHandshake);
-    return;
+    case BrowserConnector::OpenResult::kFailed:
+      CloseAndReport(BridgeCloseReason::kBeforeHandshake);
+      return;
   }
 
   // Nothing is written to the pipe before the process behind it passed.
-  base::win::ScopedHandle peer =
-      VerifyPipePeer(pipe.Get(), ExpectedBrowserPath());
-  if (!peer.IsValid()) {
-    pipe.Close();
+  if (!connector_->VerifyPeer()) {
     CloseAndReport(BridgeCloseReason::kDuringHandshake);
     return;
   }
-  peer_process_ = std::move(peer);
 
   state_ = State::kHelloSent;
-  if (!channel_.SetMaxIncomingFrame(kPipeHandshakeLineLimit) ||
-      !channel_.Start(std::move(pipe), this)) {
+  if (!channel().SetMaxIncomingFrame(kPipeHandshakeLineLimit) ||
+      !connector_->StartChannel(this)) {
     CloseAndReport(BridgeCloseReason::kDuringHandshake);
     return;
   }
 
   base::RandBytes(client_nonce_);
-  if (!channel_.Send(BuildHelloMessage(record_->pairing_id, client_nonce_)))
-    CloseAndReport(BridgeCloseReason::kDuringHandshake);
+  SendOrClose(BuildHelloMessage(record_->pairing_id, client_nonce_),
+              BridgeCloseReason::kDuringHandshake);
 }
 
 void UnixBrowserBridge::OnChannelMessage(base::Value::Dict message) {
@@ -133,8 +129,7 @@ void UnixBrowserBridge::OnChannelMessage(base::Value::Dict message) {
 
 void UnixBrowserBridge::HandleChallenge(const base::Value::Dict& message) {
   Nonce server_nonce{};
-  if (!CheckChallengeMessage(message, *record_, client_nonce_,
-                             &server_nonce)) {
+  if (!CheckChallengeMessage(message, *record_, client_nonce_, &server_nonce)) {
     CloseAndReport(BridgeCloseReason::kDuringHandshake);
     return;
   }
@@ -147,8 +142,7 @@ void UnixBrowserBridge::HandleChallenge(const base::Value::Dict& message) {
     return;
   }
   state_ = State::kAuthenticateSent;
-  if (!channel_.Send(std::move(*authenticate)))
-    CloseAndReport(BridgeCloseReason::kDuringHandshake);
+  SendOrClose(std::move(*authenticate), BridgeCloseReason::kDuringHandshake);
 }
 
 void UnixBrowserBridge::HandleReady(const base::Value::Dict& message) {
@@ -160,7 +154,7 @@ void UnixBrowserBridge::HandleReady(const base::Value::Dict& message) {
   handshake_timer_.Stop();
   // The credential is not needed once the handshake is done.
   base::SecureZeroBuffer(record_->credential);
-  if (!channel_.SetMaxIncomingFrame(kPipeRelayLineLimit)) {
+  if (!channel().SetMaxIncomingFrame(kPipeRelayLineLimit)) {
     CloseAndReport(BridgeCloseReason::kAfterReady);
     return;
   }
@@ -209,7 +203,7 @@ void UnixBrowserBridge::SendRequest(uint64_t request_token,
   // Only the frame's length is kept; the frame is built again when sent.
   base::Value::Dict message =
       BuildRequestMessage(request_token, method, std::move(params));
-  std::optional<std::string> frame = WinChannel::BuildFrame(message);
+  std::optional<std::string> frame = BuildChannelFrame(message);
   if (!frame || queue_.size() >= kMaxQueuedRequests ||
       queued_bytes_ + frame->size() > kMaxQueuedRequestBytes) {
     CloseAndReport();
@@ -226,18 +220,28 @@ void UnixBrowserBridge::SendRequest(uint64_t request_token,
 void UnixBrowserBridge::SendNow(uint64_t request_token,
                                 std::string method,
                                 base::Value::Dict params) {
-  if (!channel_.Send(BuildRequestMessage(request_token, std::move(method),
-                                         std::move(params)))) {
-    CloseAndReport();
-  }
+  SendOrClose(
+      BuildRequestMessage(request_token, std::move(method), std::move(params)),
+      ReasonForState());
+}
+
+void UnixBrowserBridge::SendOrClose(base::Value::Dict message,
+                                    BridgeCloseReason reason) {
+  const uint64_t start = starts_;
+  if (channel().Send(std::move(message)))
+    return;
+  // A failed send closes the channel, whose close has been reported
+  // already; the delegate may have started the bridge again from there,
+  // and that new start is not this send's to end.
+  if (starts_ == start)
+    CloseAndReport(reason);
 }
 
 void UnixBrowserBridge::CancelRequest(uint64_t request_token) {
   if (!delegate_ || state_ == State::kIdle)
     return;
   if (state_ == State::kReady) {
-    if (!channel_.Send(BuildCancelMessage(request_token)))
-      CloseAndReport();
+    SendOrClose(BuildCancelMessage(request_token), ReasonForState());
     return;
   }
   for (auto it = queue_.begin(); it != queue_.end(); ++it) {
@@ -285,12 +289,12 @@ void UnixBrowserBridge::Close() {
     return;
   state_ = State::kIdle;
   weak_factory_.InvalidateWeakPtrs();
-  peer_process_.Close();
+  connector_->CloseHandles();
   queue_.clear();
   queued_bytes_ = 0;
   handshake_timer_.Stop();
   // The channel reports its close while the state is already idle.
-  channel_.Close();
+  channel().Close();
   if (record_) {
     base::SecureZeroBuffer(record_->credential);
     record_.reset();

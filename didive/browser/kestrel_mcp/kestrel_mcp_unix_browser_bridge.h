@@ -11,11 +11,12 @@
 #include "base/memory/weak_ptr.h"
 #include "base/timer/timer.h"
 #include "base/values.h"
-#include "base/win/scoped_handle.h"
 #include "didive/browser/kestrel_mcp/kestrel_mcp_browser_bridge.h"
+#include "didive/browser/kestrel_mcp/kestrel_mcp_browser_channel.h"
+#include "didive/browser/kestrel_mcp/kestrel_mcp_browser_connector.h"
+#include "didive/browser/kestrel_mcp/kestrel_mcp_constants.h"
 #include "didive/browser/kestrel_mcp/kestrel_mcp_owner_config.h"
 #include "didive/browser/kestrel_mcp/kestrel_mcp_proof.h"
-#include "didive/browser/kestrel_mcp/kestrel_mcp_win_channel.h"
 
 namespace kestrel_mcp {
 
@@ -23,7 +24,8 @@ class OwnerConfigLoader;
 
 // The bridge to the running browser: for each start it reads the owner
 // record on the thread pool, opens the browser's pipe, checks the process
-// behind it, runs the handshake and then relays requests and answers.
+// behind it, runs the handshake and then relays requests and answers. The
+// record, the pipe and the process check come through a BrowserConnector.
 class UnixBrowserBridge : public BrowserBridge, public WinChannelDelegate {
  public:
   enum class State : int32_t {
@@ -41,8 +43,12 @@ class UnixBrowserBridge : public BrowserBridge, public WinChannelDelegate {
   static constexpr size_t kMaxQueuedRequests = 32;
   static constexpr size_t kMaxQueuedRequestBytes = kMaxFrameBytes;
 
+  // The shipped bridge: `loader` reads the record; the system's pipe, its
+  // process check and a WinChannel do the rest. Windows only.
   UnixBrowserBridge(base::FilePath record_path,
                     std::unique_ptr<OwnerConfigLoader> loader);
+  UnixBrowserBridge(base::FilePath record_path,
+                    std::unique_ptr<BrowserConnector> connector);
   UnixBrowserBridge(const UnixBrowserBridge&) = delete;
   UnixBrowserBridge& operator=(const UnixBrowserBridge&) = delete;
   ~UnixBrowserBridge() override;
@@ -62,7 +68,7 @@ class UnixBrowserBridge : public BrowserBridge, public WinChannelDelegate {
   State state() const { return state_; }
 
  private:
-  // Reads the secrets in tests, to check that they are wiped.
+  // Reads the secrets and the queue in tests and the fuzzer.
   friend class UnixBrowserBridgeTestPeer;
 
   struct QueuedRequest {
@@ -81,6 +87,9 @@ class UnixBrowserBridge : public BrowserBridge, public WinChannelDelegate {
   void SendNow(uint64_t request_token,
                std::string method,
                base::Value::Dict params);
+  // Sends `message`; when that fails, closes and reports `reason` unless
+  // the bridge was started again in the meantime.
+  void SendOrClose(base::Value::Dict message, BridgeCloseReason reason);
 
   // The reason a close in the current state reports.
   BridgeCloseReason ReasonForState() const;
@@ -89,15 +98,18 @@ class UnixBrowserBridge : public BrowserBridge, public WinChannelDelegate {
   void CloseAndReport(BridgeCloseReason reason);
   void Close();
 
+  BrowserChannel& channel() { return connector_->channel(); }
+
   const base::FilePath record_path_;
-  std::unique_ptr<OwnerConfigLoader> loader_;
+  // Holds the record loader, the verified process's handle and the channel.
+  std::unique_ptr<BrowserConnector> connector_;
   BrowserBridgeDelegate* delegate_ = nullptr;
   State state_ = State::kIdle;
+  // Successful starts so far.
+  uint64_t starts_ = 0;
   std::optional<OwnerConfig> record_;
   Nonce client_nonce_{};
   Nonce server_nonce_{};
-  base::win::ScopedHandle peer_process_;
-  WinChannel channel_;
   std::deque<QueuedRequest> queue_;
   size_t queued_bytes_ = 0;
   base::OneShotTimer handshake_timer_;

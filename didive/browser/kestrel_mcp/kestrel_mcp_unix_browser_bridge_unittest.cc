@@ -21,28 +21,12 @@
 #include "base/time/time.h"
 #include "didive/browser/kestrel_mcp/kestrel_mcp_browser_bridge.h"
 #include "didive/browser/kestrel_mcp/test/kestrel_mcp_standin_browser_win.h"
+#include "didive/browser/kestrel_mcp/test/kestrel_mcp_unix_browser_bridge_test_peer.h"
 #include "didive/browser/kestrel_mcp/test/kestrel_mcp_wine_testing_owner_config_loader.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
 namespace kestrel_mcp {
-
-class UnixBrowserBridgeTestPeer {
- public:
-  static const std::optional<OwnerConfig>& record(
-      const UnixBrowserBridge& bridge) {
-    return bridge.record_;
-  }
-  static const Nonce& client_nonce(const UnixBrowserBridge& bridge) {
-    return bridge.client_nonce_;
-  }
-  static const Nonce& server_nonce(const UnixBrowserBridge& bridge) {
-    return bridge.server_nonce_;
-  }
-  static size_t queued_requests(const UnixBrowserBridge& bridge) {
-    return bridge.queue_.size();
-  }
-};
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "base/values.h"
 #include "base/win/object_watcher.h"
 #include "base/win/scoped_handle.h"
+#include "didive/browser/kestrel_mcp/kestrel_mcp_browser_channel.h"
 
 namespace kestrel_mcp {
 
@@ -32,23 +33,12 @@ static_assert(kBrowserPipeOpenFlags ==
 base::win::ScopedHandle OpenBrowserPipe(std::string_view endpoint,
                                         DWORD* error);
 
-// What a WinChannel reports, on the main sequence.
-class WinChannelDelegate {
- public:
-  virtual ~WinChannelDelegate() = default;
-  // One complete line, parsed as a JSON object. The delegate may close the
-  // channel, start it again or change its incoming limit from here.
-  virtual void OnChannelMessage(base::Value::Dict message) = 0;
-  // The channel closed, by an error, the peer, or its owner's Close. Told
-  // once per Start.
-  virtual void OnChannelClosed() = 0;
-};
-
 // Line-delimited JSON over an overlapped pipe handle. At most one read and
 // one write are in flight; their completions come back through object
 // watchers as tasks on the sequence that started the channel. Any error
 // closes the channel. After Close it may be started again on a new handle.
-class WinChannel : public base::win::ObjectWatcher::Delegate {
+class WinChannel : public BrowserChannel,
+                   public base::win::ObjectWatcher::Delegate {
  public:
   static constexpr size_t kReadChunkBytes = 16 * 1024;
 
@@ -65,16 +55,16 @@ class WinChannel : public base::win::ObjectWatcher::Delegate {
   // The longest incoming line, LF not counted: 1 to kMaxFrameBytes, and not
   // below the partial line already buffered. False, and no change,
   // otherwise. Starts at kMaxFrameBytes; Close does not reset it.
-  bool SetMaxIncomingFrame(size_t limit);
+  bool SetMaxIncomingFrame(size_t limit) override;
 
   // Queues `message` as one line. False when the channel is closed (nothing
   // happens) or when it is closed afterwards: by a message that cannot be
   // framed, a backlog over kMaxQueuedBytes, or a failed write.
-  bool Send(base::Value::Dict message);
+  bool Send(base::Value::Dict message) override;
 
   // Cancels and waits for the I/O in flight, closes the pipe, drops
   // everything buffered, and tells the delegate. Nothing when closed.
-  void Close();
+  void Close() override;
 
   bool is_open() const { return pipe_.IsValid(); }
 

@@ -5,6 +5,8 @@
 // - no client request id is answered more often than it was sent;
 // - the browser never has more than kMaxPendingRequests requests in flight;
 // - no bridge token is used twice;
+// - the server's key table and pending table hold the same requests, at
+//   most kMaxPendingRequests of them;
 // - every line written is one JSON-RPC 2.0 object.
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -22,6 +24,7 @@
 #include "base/json/json_reader.h"
 #include "base/values.h"
 #include "didive/browser/kestrel_mcp/kestrel_mcp_companion_server.h"
+#include "didive/browser/kestrel_mcp/test/kestrel_mcp_companion_server_test_peer.h"
 #include "didive/browser/kestrel_mcp/test/kestrel_mcp_fake_browser_bridge.h"
 #include "didive/browser/kestrel_mcp/test/kestrel_mcp_fake_stdio_transport.h"
 
@@ -240,6 +243,9 @@ class Harness {
 
   void CheckInvariants() {
     Check(live_.size() <= kMaxPendingRequests);
+    Check(CompanionServerTestPeer::TablesAgree(server_));
+    Check(CompanionServerTestPeer::pending_count(server_) <=
+          kMaxPendingRequests);
     for (FakeStdioTransport::Frame& frame : transport_.TakeFrames()) {
       const std::string* version = frame.message.FindString("jsonrpc");
       Check(version && *version == "2.0");

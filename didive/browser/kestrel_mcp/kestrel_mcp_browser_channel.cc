@@ -1,0 +1,18 @@
+#include "didive/browser/kestrel_mcp/kestrel_mcp_browser_channel.h"
+
+#include "base/json/json_writer.h"
+#include "didive/browser/kestrel_mcp/kestrel_mcp_constants.h"
+
+namespace kestrel_mcp {
+
+std::optional<std::string> BuildChannelFrame(const base::Value::Dict& message) {
+  std::string frame;
+  if (!base::JSONWriter::Write(message, &frame, kJsonNestingLimit) ||
+      frame.size() > kMaxFrameBytes) {
+    return std::nullopt;
+  }
+  frame.push_back('\n');
+  return frame;
+}
+
+}  // namespace kestrel_mcp
