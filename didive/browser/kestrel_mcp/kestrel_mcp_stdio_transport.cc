@@ -51,6 +51,8 @@ bool StdioTransport::Send(const base::Value::Dict& message,
   output_queue_.push_back(OutgoingFrame{std::move(*frame), relay_mark});
   if (!write_in_flight_) {
     PostHeadFrame();
+  } else {
+    io_threads_->NoteFrameWaiting();
   }
   return true;
 }
@@ -161,6 +163,9 @@ void StdioTransport::OnWriteDone(bool success, size_t length) {
 
 void StdioTransport::PostHeadFrame() {
   write_in_flight_ = true;
+  if (output_queue_.size() > 1) {
+    io_threads_->NoteFrameWaiting();
+  }
   io_threads_->PostFrame(std::move(output_queue_.front().text));
 }
 

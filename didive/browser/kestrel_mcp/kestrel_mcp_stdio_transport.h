@@ -54,6 +54,11 @@ class StdioIo {
   // Hands the next frame to the writer. Never called again before the
   // previous frame's OnWriteDone.
   virtual void PostFrame(std::string frame) = 0;
+  // A frame was queued behind the one being written, so the write's
+  // completion is awaited on the main sequence to hand that frame over.
+  // Without one, the I/O may report the completion without waking the main
+  // thread.
+  virtual void NoteFrameWaiting() {}
   // Ends the I/O; nothing is posted afterwards that could still run.
   virtual void Stop() = 0;
 };

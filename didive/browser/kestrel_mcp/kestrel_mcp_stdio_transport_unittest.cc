@@ -1,6 +1,7 @@
 #include "didive/browser/kestrel_mcp/kestrel_mcp_stdio_transport.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -210,6 +211,54 @@ TEST_F(StdioTransportTest, OneFrameInFlight) {
   io_.CompleteWrite(false);
   EXPECT_EQ(delegate_.closes, 1);
   EXPECT_FALSE(transport_.Send(a, 0));
+}
+
+// Logs what the transport asks of its I/O, in order.
+class LoggingStdioIo : public StdioIo {
+ public:
+  explicit LoggingStdioIo(std::vector<std::string>* log) : log_(log) {}
+  bool Start() override { return true; }
+  void AcknowledgeChunk() override {}
+  void PostFrame(std::string frame) override {
+    log_->push_back("frame " + frame);
+  }
+  void NoteFrameWaiting() override { log_->push_back("waiting"); }
+  void Stop() override {}
+
+ private:
+  std::vector<std::string>* const log_;
+};
+
+// The writer hears of every frame that waits behind the one it writes,
+// also when the next head still has frames behind it, so that it never
+// leaves the completion of such a write for a later wake.
+TEST(StdioTransportWaitingTest, TellsTheWriterOfFramesWaitingBehind) {
+  base::test::TaskEnvironment task_environment;
+  std::vector<std::string> log;
+  // Outlives the transport, which reports its close.
+  RecordingDelegate delegate;
+  StdioTransport transport(base::BindRepeating(
+      [](std::vector<std::string>* log, base::WeakPtr<StdioTransport>,
+         scoped_refptr<base::SingleThreadTaskRunner>)
+          -> std::unique_ptr<StdioIo> {
+        return std::make_unique<LoggingStdioIo>(log);
+      },
+      &log));
+  delegate.transport = &transport;
+  ASSERT_TRUE(transport.Start(&delegate));
+  base::Value::Dict message;
+  for (int n = 1; n <= 3; ++n) {
+    message.Set("n", n);
+    ASSERT_TRUE(transport.Send(message, kRelayMarkNone));
+  }
+  transport.OnWriteDone(true, 8);
+  transport.OnWriteDone(true, 8);
+  transport.OnWriteDone(true, 8);
+  message.Set("n", 4);
+  ASSERT_TRUE(transport.Send(message, kRelayMarkNone));
+  EXPECT_THAT(log, ElementsAre("frame {\"n\":1}\n", "waiting", "waiting",
+                               "waiting", "frame {\"n\":2}\n",
+                               "frame {\"n\":3}\n", "frame {\"n\":4}\n"));
 }
 
 TEST_F(StdioTransportTest, OversizedFrameIsRefusedAndTheTransportStaysOpen) {

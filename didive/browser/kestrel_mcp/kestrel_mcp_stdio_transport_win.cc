@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/functional/bind.h"
+#include "base/functional/callback_helpers.h"
 #include "base/location.h"
 
 namespace kestrel_mcp {
@@ -43,6 +44,42 @@ std::unique_ptr<StdioIo> CreateStdioIoThreads(
 
 StdioTransport::StdioTransport()
     : StdioTransport(base::BindRepeating(&CreateStdioIoThreads)) {}
+
+void StdioIoThreads::ThreadEvents::Signal(Event event) {
+  ::AcquireSRWLockExclusive(&lock_);
+  signaled_ |= event;
+  ::ReleaseSRWLockExclusive(&lock_);
+  // The reader waits only for acknowledge, the writer only for frame-ready;
+  // both wait for stop.
+  if (event != kFrameReady) {
+    ::WakeConditionVariable(&reader_wake_);
+  }
+  if (event != kAcknowledge) {
+    ::WakeConditionVariable(&writer_wake_);
+  }
+}
+
+bool StdioIoThreads::ThreadEvents::IsStopped() {
+  ::AcquireSRWLockExclusive(&lock_);
+  const bool stopped = (signaled_ & kStop) != 0;
+  ::ReleaseSRWLockExclusive(&lock_);
+  return stopped;
+}
+
+bool StdioIoThreads::ThreadEvents::WaitUnlessStopped(Event event) {
+  CONDITION_VARIABLE* wake =
+      event == kAcknowledge ? &reader_wake_ : &writer_wake_;
+  ::AcquireSRWLockExclusive(&lock_);
+  while (!(signaled_ & (kStop | event))) {
+    ::SleepConditionVariableSRW(wake, &lock_, INFINITE, 0);
+  }
+  const bool stopped = (signaled_ & kStop) != 0;
+  if (!stopped) {
+    signaled_ &= ~static_cast<unsigned>(event);
+  }
+  ::ReleaseSRWLockExclusive(&lock_);
+  return !stopped;
+}
 
 StdioIoThreads::StdioThreadDelegate::StdioThreadDelegate(
     base::RepeatingClosure body)
@@ -84,7 +121,7 @@ bool StdioIoThreads::Start() {
 }
 
 void StdioIoThreads::AcknowledgeChunk() {
-  acknowledge_event_.Signal();
+  events_.Signal(ThreadEvents::kAcknowledge);
 }
 
 void StdioIoThreads::PostFrame(std::string frame) {
@@ -92,11 +129,15 @@ void StdioIoThreads::PostFrame(std::string frame) {
     base::AutoLock lock(slot_lock_);
     slot_ = std::move(frame);
   }
-  frame_ready_event_.Signal();
+  events_.Signal(ThreadEvents::kFrameReady);
+}
+
+void StdioIoThreads::NoteFrameWaiting() {
+  frame_waiting_.store(true);
 }
 
 void StdioIoThreads::Stop() {
-  stop_event_.Signal();
+  events_.Signal(ThreadEvents::kStop);
   if (!writer_thread_.is_null()) {
     ::CancelSynchronousIo(writer_thread_.platform_handle());
   }
@@ -132,7 +173,7 @@ void StdioIoThreads::StopThread(base::PlatformThreadHandle* thread) {
 void StdioIoThreads::ReadLoop() {
   base::PlatformThread::SetName("KestrelMcpStdin");
   auto buffer = std::make_unique<char[]>(kStdioReadBytes);
-  while (!stop_event_.IsSignaled()) {
+  while (!events_.IsStopped()) {
     DWORD read = 0;
     std::string chunk;
     if (::ReadFile(input_handle_.Get(), buffer.get(),
@@ -148,8 +189,7 @@ void StdioIoThreads::ReadLoop() {
     if (end_of_input || !posted) {
       return;
     }
-    base::WaitableEvent* events[] = {&stop_event_, &acknowledge_event_};
-    if (base::WaitableEvent::WaitMany(events, 2) == 0) {
+    if (!events_.WaitUnlessStopped(ThreadEvents::kAcknowledge)) {
       return;
     }
   }
@@ -158,8 +198,7 @@ void StdioIoThreads::ReadLoop() {
 void StdioIoThreads::WriteLoop() {
   base::PlatformThread::SetName("KestrelMcpStdout");
   for (;;) {
-    base::WaitableEvent* events[] = {&stop_event_, &frame_ready_event_};
-    if (base::WaitableEvent::WaitMany(events, 2) == 0) {
+    if (!events_.WaitUnlessStopped(ThreadEvents::kFrameReady)) {
       return;
     }
     std::string text;
@@ -170,7 +209,7 @@ void StdioIoThreads::WriteLoop() {
     bool success = true;
     size_t offset = 0;
     while (offset < text.size()) {
-      if (stop_event_.IsSignaled()) {
+      if (events_.IsStopped()) {
         success = false;
         break;
       }
@@ -185,10 +224,24 @@ void StdioIoThreads::WriteLoop() {
       }
       offset += std::min<size_t>(written, piece);
     }
-    const bool posted = main_runner_->PostTask(
-        base::Location("WriteLoop", __FILE__, __LINE__),
-        base::BindOnce(&StdioTransport::OnWriteDone, transport_, success,
-                       text.size()));
+    const base::Location from_here("WriteLoop", __FILE__, __LINE__);
+    base::OnceClosure done = base::BindOnce(&StdioTransport::OnWriteDone,
+                                            transport_, success, text.size());
+    bool posted;
+    if (!success || frame_waiting_.exchange(false)) {
+      posted = main_runner_->PostTask(from_here, std::move(done));
+    } else {
+      // Nothing waits for this completion: it runs when the main thread
+      // next wakes, for the next request or answer, which saves waking it
+      // now only to go back to sleep. A frame queued meanwhile must not
+      // wait for that, so look again after the post: the main sequence
+      // either noted the frame before this look or runs the completion
+      // before it waits again.
+      posted = main_runner_->PostTaskWithoutWake(from_here, std::move(done));
+      if (posted && frame_waiting_.exchange(false)) {
+        posted = main_runner_->PostTask(from_here, base::DoNothing());
+      }
+    }
     if (!success || !posted) {
       return;
     }

@@ -3,13 +3,13 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "base/functional/callback.h"
 #include "base/memory/scoped_refptr.h"
 #include "base/memory/weak_ptr.h"
 #include "base/synchronization/lock.h"
-#include "base/synchronization/waitable_event.h"
 #include "base/task/single_thread_task_runner.h"
 #include "base/threading/platform_thread.h"
 #include "base/win/scoped_handle.h"
@@ -35,10 +35,38 @@ class StdioIoThreads : public StdioIo {
   bool Start() override;
   void AcknowledgeChunk() override;
   void PostFrame(std::string frame) override;
+  void NoteFrameWaiting() override;
   // Ends both threads, waking a blocked read or write, and joins them.
   void Stop() override;
 
  private:
+  // The stop event (manual reset) and the acknowledge and frame-ready
+  // events (automatic reset), each initially not signaled. They live in
+  // user space, a slim reader-writer lock and one condition variable per
+  // thread, so that handing a chunk or a frame between the threads costs no
+  // kernel object operation (under Wine each of those is a round trip to
+  // the server, twice per hand-off).
+  class ThreadEvents {
+   public:
+    enum Event : unsigned { kStop = 1, kAcknowledge = 2, kFrameReady = 4 };
+
+    ThreadEvents() = default;
+    ThreadEvents(const ThreadEvents&) = delete;
+    ThreadEvents& operator=(const ThreadEvents&) = delete;
+
+    void Signal(Event event);
+    bool IsStopped();
+    // Waits for the stop event or `event`, the stop event first when both
+    // are signaled. False on stop; otherwise `event` is reset.
+    bool WaitUnlessStopped(Event event);
+
+   private:
+    SRWLOCK lock_ = SRWLOCK_INIT;
+    CONDITION_VARIABLE reader_wake_ = CONDITION_VARIABLE_INIT;
+    CONDITION_VARIABLE writer_wake_ = CONDITION_VARIABLE_INIT;
+    unsigned signaled_ = 0;
+  };
+
   class StdioThreadDelegate : public base::PlatformThread::Delegate {
    public:
     explicit StdioThreadDelegate(base::RepeatingClosure body);
@@ -57,11 +85,9 @@ class StdioIoThreads : public StdioIo {
   const scoped_refptr<base::SingleThreadTaskRunner> main_runner_;
   base::win::ScopedHandle input_handle_;
   base::win::ScopedHandle output_handle_;
-  base::WaitableEvent stop_event_{base::WaitableEvent::ResetPolicy::MANUAL};
-  base::WaitableEvent acknowledge_event_{
-      base::WaitableEvent::ResetPolicy::AUTOMATIC};
-  base::WaitableEvent frame_ready_event_{
-      base::WaitableEvent::ResetPolicy::AUTOMATIC};
+  ThreadEvents events_;
+  // A frame waits behind the one being written (NoteFrameWaiting).
+  std::atomic<bool> frame_waiting_{false};
   base::Lock slot_lock_;
   std::string slot_;
   StdioThreadDelegate reader_thread_delegate_;

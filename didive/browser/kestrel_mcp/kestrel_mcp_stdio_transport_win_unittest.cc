@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -86,6 +87,11 @@ class ScopedStdHandles {
 class PipeDrainer {
  public:
   explicit PipeDrainer(HANDLE pipe) : thread_([this, pipe] { Run(pipe); }) {}
+  // Also runs `on_read` on the drainer's thread once `bytes` have arrived.
+  PipeDrainer(HANDLE pipe, size_t bytes, std::function<void()> on_read)
+      : notify_at_(bytes),
+        on_read_(std::move(on_read)),
+        thread_([this, pipe] { Run(pipe); }) {}
   ~PipeDrainer() { Join(); }
 
   void Join() {
@@ -108,9 +114,14 @@ class PipeDrainer {
       }
       reads_.push_back(read);
       data_.append(buffer.data(), read);
+      if (on_read_ && data_.size() >= notify_at_) {
+        std::exchange(on_read_, nullptr)();
+      }
     }
   }
 
+  const size_t notify_at_ = 0;
+  std::function<void()> on_read_;
   std::string data_;
   std::vector<size_t> reads_;
   std::thread thread_;
@@ -239,6 +250,57 @@ TEST_F(StdioTransportWinTest, WritesInPiecesOf16K) {
   EXPECT_THAT(drainer.reads(), ElementsAre(16384u, 3616u, 8u));
   EXPECT_EQ(drainer.data().size(), 20008u);
   EXPECT_EQ(drainer.data().substr(19990), "xxxxxxx\"}\n{\"n\":1}\n");
+}
+
+// Frames queued together all go out while the main thread has nothing else
+// to wake it: only the last write's completion may wait for a later wake.
+TEST_F(StdioTransportWinTest, FramesQueuedTogetherAllGoOut) {
+  Pipe input = MakePipe(0);
+  Pipe output = MakePipe(0);
+  ScopedStdHandles std_handles(input.read.Get(), output.write.Get());
+  EchoDelegate delegate;
+  StdioTransport transport;
+  delegate.transport = &transport;
+  ASSERT_TRUE(transport.Start(&delegate));
+  output.write.Close();
+
+  std::string expected;
+  for (int round = 0; round < 3; ++round) {
+    for (int n = 0; n < 4; ++n) {
+      expected += "{\"n\":" + std::to_string(n) + "}\n";
+    }
+  }
+  std::atomic<bool> all_read = false;
+  base::RunLoop run_loop;
+  scoped_refptr<base::SingleThreadTaskRunner> main_runner =
+      base::SingleThreadTaskRunner::GetCurrentDefault();
+  PipeDrainer drainer(output.read.Get(), expected.size(), [&] {
+    all_read = true;
+    main_runner->PostTask(FROM_HERE, run_loop.QuitClosure());
+  });
+  // Three bursts of four, the later ones sent while a write is in flight.
+  for (int round = 0; round < 3; ++round) {
+    main_runner->PostDelayedTask(FROM_HERE,
+                                 base::BindOnce(
+                                     [](StdioTransport* transport) {
+                                       base::Value::Dict message;
+                                       for (int n = 0; n < 4; ++n) {
+                                         message.Set("n", n);
+                                         transport->Send(message,
+                                                         kRelayMarkNone);
+                                       }
+                                     },
+                                     &transport),
+                                 base::Milliseconds(round * 2));
+  }
+  main_runner->PostDelayedTask(FROM_HERE, run_loop.QuitClosure(), kTimeout);
+  run_loop.Run();
+  EXPECT_TRUE(all_read);
+
+  input.write.Close();
+  RunFor(&delegate);
+  drainer.Join();
+  EXPECT_EQ(drainer.data(), expected);
 }
 
 TEST_F(StdioTransportWinTest, ClientThatStopsReading) {

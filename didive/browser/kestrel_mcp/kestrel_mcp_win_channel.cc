@@ -141,7 +141,8 @@ void WinChannel::ReadNext() {
   if (!is_open() || read_pending_)
     return;
 
-  ::ResetEvent(read_event_.Get());
+  // ReadFile resets the event as the read begins; a reset of our own would
+  // be one more system call per read (a server round trip under Wine).
   DWORD ignored = 0;
   if (::ReadFile(pipe_.Get(), read_buffer_.data(),
                  static_cast<DWORD>(read_buffer_.size()), &ignored,
@@ -165,7 +166,7 @@ void WinChannel::WriteNext() {
     return;
 
   const std::string& front = outgoing_.front();
-  ::ResetEvent(write_event_.Get());
+  // WriteFile resets the event as the write begins.
   DWORD ignored = 0;
   if (::WriteFile(pipe_.Get(), front.data() + front_written_,
                   static_cast<DWORD>(front.size() - front_written_), &ignored,

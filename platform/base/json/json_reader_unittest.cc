@@ -373,6 +373,51 @@ TEST(JSONReaderTest, ReadDictRequiresAnObject) {
   EXPECT_TRUE(JSONReader::ReadDict(R"({"a":{}})", JSON_PARSE_RFC, 2));
 }
 
+// Long strings are taken in runs between special bytes; every kind of byte
+// that ends a run must still be handled where it stands, also after a run
+// of several kilobytes and right before the closing quote.
+TEST(JSONReaderTest, ReadsLongStringsAroundEscapesAndMultibyte) {
+  const std::string run(5000, 'x');
+  const struct {
+    std::string_view in;   // JSON text between two runs
+    std::string_view out;  // what it stands for; unused when refused
+    bool accepted;
+  } kCases[] = {
+      {"", "", kOk},
+      {R"(\")", "\"", kOk},
+      {R"(\\)", "\\", kOk},
+      {R"(\/\b\f\n\r\t)", "/\b\f\n\r\t", kOk},
+      {R"(\u00e9)", "\xC3\xA9", kOk},
+      {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80", kOk},
+      {R"(\u0000)", "\0"sv, kOk},
+      {"\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80",
+       "\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80", kOk},
+      {"\x7F", "\x7F", kOk},
+      {"\x1F", "", kBad},
+      {"\n", "", kBad},
+      {"\xC3", "", kBad},
+      {"\xED\xA0\x80", "", kBad},
+      {"\xF4\x90\x80\x80", "", kBad},
+      {R"(\ud83d)", "", kBad},
+      {R"(\ude00)", "", kBad},
+      {R"(\x41)", "", kBad},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message()
+                 << "between runs: '" << Printable(c.in) << "'");
+    for (const std::string& after : {run, std::string()}) {
+      const std::string json = "\"" + run + std::string(c.in) + after + "\"";
+      std::optional<Value> value = JSONReader::Read(json);
+      ASSERT_EQ(c.accepted, value.has_value());
+      if (value) {
+        EXPECT_EQ(run + std::string(c.out) + after, value->GetString());
+      }
+    }
+  }
+  // An unterminated long string.
+  EXPECT_FALSE(JSONReader::Read("\"" + run));
+}
+
 // Mutates valid documents byte by byte and parses the results: nothing may
 // crash, and whatever is accepted must write and read back to the same text.
 TEST(JSONReaderTest, SurvivesMutatedInput) {

@@ -74,11 +74,34 @@ size_t Utf8SequenceLength(std::string_view text,
   return 0;
 }
 
+// Printable ASCII other than '"' and '\\': written as it is.
+constexpr bool IsPlainAscii(unsigned char c) {
+  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+}
+
 void AppendEscapedString(std::string_view text, std::string* out) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
+  // Most text needs no escaping: room for all of it at once, and for a
+  // little that follows, so that a long string is not copied again for the
+  // few bytes after it.
+  const size_t needed = out->size() + text.size() + 2;
+  if (needed > out->capacity()) {
+    out->reserve(needed + needed / 16);
+  }
   out->push_back('"');
   size_t pos = 0;
   while (pos < text.size()) {
+    // A run of bytes that stand for themselves goes in one append.
+    size_t run_end = pos;
+    while (run_end < text.size() &&
+           IsPlainAscii(static_cast<unsigned char>(text[run_end]))) {
+      ++run_end;
+    }
+    if (run_end > pos) {
+      out->append(text.data() + pos, run_end - pos);
+      pos = run_end;
+      continue;
+    }
     const unsigned char c = static_cast<unsigned char>(text[pos]);
     if (c < 0x80) {
       switch (c) {

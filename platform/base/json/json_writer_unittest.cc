@@ -67,6 +67,28 @@ TEST(JSONWriterTest, EscapesStrings) {
   }
 }
 
+// Plain text is copied in runs; whatever ends a run is escaped where it
+// stands, also far into a long string and right before its end.
+TEST(JSONWriterTest, EscapesInsideLongStrings) {
+  const std::string run(5000, 'x');
+  const struct {
+    std::string_view input;
+    std::string_view expected;
+  } kCases[] = {
+      {"\"", R"(\")"},           {"\\", R"(\\)"},
+      {"\n\x01", R"(\n\u0001)"}, {"\x7f", "\x7f"},
+      {"\xC3\xA9", "\xC3\xA9"},  {"\xE2\x80\xA8", R"(\u2028)"},
+      {"\xFF", "\xEF\xBF\xBD"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.expected));
+    for (const std::string& after : {run, std::string()}) {
+      EXPECT_EQ("\"" + run + std::string(c.expected) + after + "\"",
+                WriteOrDie(Value(run + std::string(c.input) + after)));
+    }
+  }
+}
+
 TEST(JSONWriterTest, FormatsNumbers) {
   EXPECT_EQ("0", WriteOrDie(Value(0)));
   EXPECT_EQ("-7", WriteOrDie(Value(-7)));

@@ -25,6 +25,11 @@ class ThreadTaskRunner final : public SingleThreadTaskRunner {
                        TimeDelta delay) override {
     return queue_->Post(from_here, std::move(task), delay);
   }
+  bool PostTaskWithoutWake(const Location& from_here,
+                           OnceClosure task) override {
+    return queue_->Post(from_here, std::move(task), TimeDelta(),
+                        /*wake=*/false);
+  }
   bool RunsTasksInCurrentSequence() const override {
     return std::this_thread::get_id() == thread_;
   }

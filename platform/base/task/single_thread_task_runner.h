@@ -14,6 +14,15 @@ class SingleThreadTaskRunner : public SequencedTaskRunner {
 
   bool BelongsToCurrentThread() const { return RunsTasksInCurrentSequence(); }
 
+  // Queues `task` without waking the thread if it waits for work: the task
+  // runs, in posting order, when the thread next wakes for something else.
+  // For notices that nothing waits for; waking a thread can cost a system
+  // call on each side.
+  virtual bool PostTaskWithoutWake(const Location& from_here,
+                                   OnceClosure task) {
+    return PostTask(from_here, std::move(task));
+  }
+
   // Makes `runner` the current default of this thread for its lifetime.
   class CurrentDefaultHandle {
    public:

@@ -1,6 +1,8 @@
 #include "base/task/task_queue.h"
 
 #include <chrono>
+#include <mutex>
+#include <thread>
 
 namespace base::internal {
 
@@ -9,9 +11,11 @@ TaskQueue::~TaskQueue() = default;
 
 bool TaskQueue::Post(const Location& from_here,
                      OnceClosure task,
-                     TimeDelta delay) {
+                     TimeDelta delay,
+                     bool wake) {
+  bool wake_pump = false;
   {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<QueueLock> hold(lock_);
     if (shut_down_)
       return false;
     if (delay.is_positive()) {
@@ -20,12 +24,22 @@ bool TaskQueue::Post(const Location& from_here,
     } else {
       immediate_.push_back(std::move(task));
     }
-    // Woken under the lock: once Shutdown has run, no post touches the
-    // pump, which the executor destroys after it.
-    if (pump_)
-      pump_->Wake();
-    else
+    if (!wake) {
+      // Left for the next wake.
+    } else if (!pump_) {
       wake_.notify_one();
+    } else if (pump_waiting_) {
+      // Counted under the lock, so Shutdown, which sets its flag under the
+      // same lock, waits for this wake to finish before the pump goes.
+      wake_pump = true;
+      pump_wakes_in_progress_.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+  // Outside the lock: the woken thread takes the lock at once, and under
+  // Wine signalling the pump is a round trip to the server.
+  if (wake_pump) {
+    pump_->Wake();
+    pump_wakes_in_progress_.fetch_sub(1, std::memory_order_release);
   }
   return true;
 }
@@ -38,7 +52,7 @@ void TaskQueue::PromoteDueTasks(TimeTicks now) {
 }
 
 OnceClosure TaskQueue::Take(bool wait) {
-  std::unique_lock<std::mutex> hold(lock_);
+  std::unique_lock<QueueLock> hold(lock_);
   bool polled = false;
   for (;;) {
     if (!delayed_.empty())
@@ -64,23 +78,24 @@ OnceClosure TaskQueue::Take(bool wait) {
       TimeDelta timeout = delayed_.empty()
                               ? TimeDelta::Max()
                               : delayed_.top().due - TimeTicks::Now();
+      pump_waiting_ = true;
       hold.unlock();
       pump_->WaitForWork(timeout);
       hold.lock();
+      pump_waiting_ = false;
       continue;
     }
     if (delayed_.empty()) {
       wake_.wait(hold);
     } else {
       TimeDelta until = delayed_.top().due - TimeTicks::Now();
-      wake_.wait_for(hold,
-                     std::chrono::microseconds(until.InMicroseconds()));
+      wake_.wait_for(hold, std::chrono::microseconds(until.InMicroseconds()));
     }
   }
 }
 
 bool TaskQueue::HasReadyTask() {
-  std::lock_guard<std::mutex> hold(lock_);
+  std::lock_guard<QueueLock> hold(lock_);
   PromoteDueTasks(TimeTicks::Now());
   return !immediate_.empty();
 }
@@ -89,7 +104,7 @@ void TaskQueue::Shutdown() {
   std::deque<OnceClosure> immediate;
   std::vector<OnceClosure> delayed;
   {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<QueueLock> hold(lock_);
     shut_down_ = true;
     immediate.swap(immediate_);
     while (!delayed_.empty()) {
@@ -98,6 +113,9 @@ void TaskQueue::Shutdown() {
     }
     wake_.notify_all();
   }
+  // No post wakes the pump from now on; let those still at it finish.
+  while (pump_wakes_in_progress_.load(std::memory_order_acquire) != 0)
+    std::this_thread::yield();
   // Destroyed here, outside the lock.
 }
 

@@ -1,16 +1,17 @@
 #ifndef BASE_TASK_TASK_QUEUE_H_
 #define BASE_TASK_TASK_QUEUE_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <queue>
 #include <vector>
 
 #include "base/functional/callback.h"
 #include "base/location.h"
 #include "base/memory/ref_counted.h"
+#include "base/synchronization/lock.h"
 #include "base/time/time.h"
 
 namespace base::internal {
@@ -40,8 +41,12 @@ class TaskQueue : public RefCountedThreadSafe<TaskQueue> {
   void SetPump(Pump* pump) { pump_ = pump; }
 
   // False once the queue has shut down; the task is then destroyed by the
-  // caller's copy going out of scope.
-  bool Post(const Location& from_here, OnceClosure task, TimeDelta delay);
+  // caller's copy going out of scope. Without `wake`, a thread that waits
+  // for work is left waiting: the task runs once it wakes for another one.
+  bool Post(const Location& from_here,
+            OnceClosure task,
+            TimeDelta delay,
+            bool wake = true);
 
   // The next task that is due. With `wait`, blocks until one is due;
   // without, returns a null callback when none is.
@@ -67,12 +72,31 @@ class TaskQueue : public RefCountedThreadSafe<TaskQueue> {
     }
   };
 
+  // base::Lock in the shape std::unique_lock and the condition variable
+  // want. On Windows it is a slim reader-writer lock, which a contended
+  // post and take settle in user space rather than in kernel objects.
+  class QueueLock {
+   public:
+    void lock() { lock_.Acquire(); }
+    void unlock() { lock_.Release(); }
+
+   private:
+    Lock lock_;
+  };
+
   // Moves delayed tasks that are due to the immediate queue. Lock held.
   void PromoteDueTasks(TimeTicks now);
 
   Pump* pump_ = nullptr;
-  std::mutex lock_;
-  std::condition_variable wake_;
+  QueueLock lock_;
+  std::condition_variable_any wake_;
+  // The owning thread waits in the pump (set and cleared under the lock).
+  // Only then does a post have to wake it: otherwise the thread looks at
+  // the queue again before it waits.
+  bool pump_waiting_ = false;
+  // Posts that decided to wake the pump and have not finished doing so.
+  // Shutdown waits for them, since the pump goes right after it.
+  std::atomic<int> pump_wakes_in_progress_{0};
   std::deque<OnceClosure> immediate_;
   std::priority_queue<DelayedTask, std::vector<DelayedTask>, std::greater<>>
       delayed_;

@@ -1,6 +1,8 @@
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "base/run_loop.h"
 #include "base/task/single_thread_task_executor.h"
 #include "base/task/single_thread_task_runner.h"
+#include "base/task/task_queue.h"
 #include "base/task/thread_pool.h"
 #include "base/task/thread_pool/thread_pool_instance.h"
 #include "base/test/task_environment.h"
@@ -98,6 +101,99 @@ TEST(TaskExecutorTest, DestructionDropsQueuedTasksAndRefusesPosts) {
   EXPECT_FALSE(
       runner->PostTask(FROM_HERE, BindOnce([](Tracked) {}, Tracked(&destroyed))));
   EXPECT_EQ(3, destroyed.load());
+}
+
+// A pump that counts its wakes; WaitForWork blocks until the next one.
+class CountingPump : public internal::TaskQueue::Pump {
+ public:
+  void WaitForWork(TimeDelta timeout) override {
+    std::unique_lock<std::mutex> hold(lock_);
+    waiting_ = true;
+    changed_.notify_all();
+    changed_.wait(hold, [this] { return woken_; });
+    woken_ = false;
+    waiting_ = false;
+  }
+  void Wake() override {
+    std::lock_guard<std::mutex> hold(lock_);
+    ++wakes_;
+    woken_ = true;
+    changed_.notify_all();
+  }
+  void WaitUntilWaiting() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return waiting_; });
+  }
+  int wakes() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return wakes_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool waiting_ = false;
+  bool woken_ = false;
+  int wakes_ = 0;
+};
+
+// A post needs to wake the pump only while the owning thread waits in it;
+// otherwise the thread finds the task before it waits.
+TEST(TaskQueueTest, PostsWakeThePumpOnlyWhileItsThreadWaits) {
+  auto queue = MakeRefCounted<internal::TaskQueue>();
+  CountingPump pump;
+  queue->SetPump(&pump);
+  std::vector<int> ran;
+  queue->Post(FROM_HERE,
+              BindOnce([](std::vector<int>* r) { r->push_back(1); }, &ran),
+              TimeDelta());
+  std::thread([&] {
+    queue->Post(FROM_HERE,
+                BindOnce([](std::vector<int>* r) { r->push_back(2); }, &ran),
+                TimeDelta());
+  }).join();
+  EXPECT_EQ(0, pump.wakes());
+  for (int i = 0; i < 2; ++i) {
+    OnceClosure task = queue->Take(/*wait=*/true);
+    ASSERT_TRUE(task);
+    std::move(task).Run();
+  }
+  EXPECT_EQ((std::vector<int>{1, 2}), ran);
+
+  std::thread poster([&] {
+    pump.WaitUntilWaiting();
+    queue->Post(FROM_HERE,
+                BindOnce([](std::vector<int>* r) { r->push_back(3); }, &ran),
+                TimeDelta());
+  });
+  OnceClosure task = queue->Take(/*wait=*/true);
+  poster.join();
+  ASSERT_TRUE(task);
+  std::move(task).Run();
+  EXPECT_EQ(3, ran.back());
+  EXPECT_EQ(1, pump.wakes());
+
+  // A post that does not wake leaves the thread waiting; the task runs first
+  // once a later post wakes it.
+  std::thread quiet_then_loud([&] {
+    pump.WaitUntilWaiting();
+    queue->Post(FROM_HERE,
+                BindOnce([](std::vector<int>* r) { r->push_back(4); }, &ran),
+                TimeDelta(), /*wake=*/false);
+    EXPECT_EQ(1, pump.wakes());
+    queue->Post(FROM_HERE,
+                BindOnce([](std::vector<int>* r) { r->push_back(5); }, &ran),
+                TimeDelta());
+  });
+  for (int i = 0; i < 2; ++i) {
+    OnceClosure next = queue->Take(/*wait=*/true);
+    ASSERT_TRUE(next);
+    std::move(next).Run();
+  }
+  quiet_then_loud.join();
+  EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), ran);
+  EXPECT_EQ(2, pump.wakes());
+  queue->Shutdown();
 }
 
 TEST(RunLoopTest, QuitClosureFromAnotherThread) {
