@@ -6,7 +6,6 @@
 
 #include "base/functional/bind.h"
 #include "base/json/json_reader.h"
-#include "base/json/json_writer.h"
 #include "base/location.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/task/sequenced_task_runner.h"
@@ -71,13 +70,7 @@ bool WinChannel::SetMaxIncomingFrame(size_t limit) {
 // static
 std::optional<std::string> WinChannel::BuildFrame(
     const base::Value::Dict& message) {
-  std::string frame;
-  if (!base::JSONWriter::Write(message, &frame, kJsonNestingLimit) ||
-      frame.size() > kMaxFrameBytes) {
-    return std::nullopt;
-  }
-  frame.push_back('\n');
-  return frame;
+  return BuildChannelFrame(message);
 }
 
 bool WinChannel::Send(base::Value::Dict message) {
