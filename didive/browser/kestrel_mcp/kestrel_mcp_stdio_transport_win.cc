@@ -236,9 +236,11 @@ void StdioIoThreads::WriteLoop() {
       // now only to go back to sleep. A frame queued meanwhile must not
       // wait for that, so look again after the post: the main sequence
       // either noted the frame before this look or runs the completion
-      // before it waits again.
+      // before it waits again. The look leaves the note in place: the main
+      // sequence may have taken the completion already and noted a frame
+      // behind the next one, whose completion must wake it too.
       posted = main_runner_->PostTaskWithoutWake(from_here, std::move(done));
-      if (posted && frame_waiting_.exchange(false)) {
+      if (posted && frame_waiting_.load()) {
         posted = main_runner_->PostTask(from_here, base::DoNothing());
       }
     }

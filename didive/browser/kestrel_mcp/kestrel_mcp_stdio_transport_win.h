@@ -86,7 +86,8 @@ class StdioIoThreads : public StdioIo {
   base::win::ScopedHandle input_handle_;
   base::win::ScopedHandle output_handle_;
   ThreadEvents events_;
-  // A frame waits behind the one being written (NoteFrameWaiting).
+  // A frame waits behind the one being written (NoteFrameWaiting). Cleared
+  // only as a completion is posted with a wake; a stale note costs one wake.
   std::atomic<bool> frame_waiting_{false};
   base::Lock slot_lock_;
   std::string slot_;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "base/functional/bind.h"
 #include "base/run_loop.h"
+#include "base/synchronization/waitable_event.h"
 #include "base/task/single_thread_task_runner.h"
 #include "base/test/task_environment.h"
 #include "base/time/time.h"
@@ -293,6 +295,104 @@ TEST_F(StdioTransportWinTest, FramesQueuedTogetherAllGoOut) {
                                      &transport),
                                  base::Milliseconds(round * 2));
   }
+  main_runner->PostDelayedTask(FROM_HERE, run_loop.QuitClosure(), kTimeout);
+  run_loop.Run();
+  EXPECT_TRUE(all_read);
+
+  input.write.Close();
+  RunFor(&delegate);
+  drainer.Join();
+  EXPECT_EQ(drainer.data(), expected);
+}
+
+// Forwards to the main runner. After the first post that leaves the main
+// thread asleep, it runs `step` on the main thread and waits for it there,
+// as if the writer thread were preempted right after that post.
+class PausingRunner : public base::SingleThreadTaskRunner {
+ public:
+  explicit PausingRunner(scoped_refptr<base::SingleThreadTaskRunner> main)
+      : main_(std::move(main)) {}
+
+  void set_step(base::OnceClosure step) { step_ = std::move(step); }
+
+  bool PostDelayedTask(const base::Location& from_here,
+                       base::OnceClosure task,
+                       base::TimeDelta delay) override {
+    return main_->PostDelayedTask(from_here, std::move(task), delay);
+  }
+  bool PostTaskWithoutWake(const base::Location& from_here,
+                           base::OnceClosure task) override {
+    if (!main_->PostTaskWithoutWake(from_here, std::move(task))) {
+      return false;
+    }
+    if (step_) {
+      base::WaitableEvent done;
+      main_->PostTask(
+          FROM_HERE, base::BindOnce(
+                         [](base::OnceClosure step, base::WaitableEvent* done) {
+                           std::move(step).Run();
+                           done->Signal();
+                         },
+                         std::move(step_), &done));
+      done.Wait();
+    }
+    return true;
+  }
+  bool RunsTasksInCurrentSequence() const override {
+    return main_->RunsTasksInCurrentSequence();
+  }
+
+ private:
+  ~PausingRunner() override = default;
+
+  const scoped_refptr<base::SingleThreadTaskRunner> main_;
+  base::OnceClosure step_;
+};
+
+// The main sequence takes a completion left without a wake and hands over
+// the next frame, with one more behind it, before the writer looks whether
+// a frame waits: that frame's completion must still wake the main thread.
+TEST_F(StdioTransportWinTest, FrameQueuedWhileTheWriterLooksAgainGoesOut) {
+  Pipe input = MakePipe(0);
+  Pipe output = MakePipe(0);
+  ScopedStdHandles std_handles(input.read.Get(), output.write.Get());
+  EchoDelegate delegate;
+  auto runner = base::MakeRefCounted<PausingRunner>(
+      base::SingleThreadTaskRunner::GetCurrentDefault());
+  StdioTransport transport(base::BindRepeating(
+      [](scoped_refptr<PausingRunner> runner,
+         base::WeakPtr<StdioTransport> transport,
+         scoped_refptr<base::SingleThreadTaskRunner>)
+          -> std::unique_ptr<StdioIo> {
+        return std::make_unique<StdioIoThreads>(std::move(transport),
+                                                std::move(runner));
+      },
+      runner));
+  delegate.transport = &transport;
+  runner->set_step(base::BindOnce(
+      [](StdioTransport* transport) {
+        base::Value::Dict message;
+        for (int n = 1; n <= 2; ++n) {
+          message.Set("n", n);
+          transport->Send(message, kRelayMarkNone);
+        }
+      },
+      &transport));
+  ASSERT_TRUE(transport.Start(&delegate));
+  output.write.Close();
+
+  const std::string expected = "{\"n\":0}\n{\"n\":1}\n{\"n\":2}\n";
+  std::atomic<bool> all_read = false;
+  base::RunLoop run_loop;
+  scoped_refptr<base::SingleThreadTaskRunner> main_runner =
+      base::SingleThreadTaskRunner::GetCurrentDefault();
+  PipeDrainer drainer(output.read.Get(), expected.size(), [&] {
+    all_read = true;
+    main_runner->PostTask(FROM_HERE, run_loop.QuitClosure());
+  });
+  base::Value::Dict first;
+  first.Set("n", 0);
+  ASSERT_TRUE(transport.Send(first, kRelayMarkNone));
   main_runner->PostDelayedTask(FROM_HERE, run_loop.QuitClosure(), kTimeout);
   run_loop.Run();
   EXPECT_TRUE(all_read);
