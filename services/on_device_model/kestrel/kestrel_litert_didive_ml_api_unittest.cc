@@ -14,6 +14,7 @@
 #include "gtest/gtest.h"
 #include "litert/c/litert_logging.h"
 #include "litert_lm/runtime/standin.h"
+#include "services/on_device_model/kestrel/test/kestrel_input_pieces.h"
 #include "tflite/logger.h"
 
 namespace on_device_model::kestrel {
@@ -207,19 +208,8 @@ TEST(KestrelDidiveMlTableTest, StoresConstraintFunctions) {
 
 // ---- Sessions -------------------------------------------------------------
 
-DidiveMLInputPiece Token(uint32_t token) {
-  DidiveMLInputPiece piece = {};
-  piece.kind = kDidiveMLPieceToken;
-  piece.token = token;
-  return piece;
-}
-
-DidiveMLInputPiece Text(const char* text) {
-  DidiveMLInputPiece piece = {};
-  piece.kind = kDidiveMLPieceText;
-  piece.text = text;
-  return piece;
-}
+using test::Text;
+using test::Token;
 
 DidiveMLInputPiece Media() {
   static const uint8_t kBytes[] = {1, 2, 3};

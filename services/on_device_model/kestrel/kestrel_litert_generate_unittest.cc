@@ -16,25 +16,15 @@
 #include "litert_lm/runtime/standin.h"
 #include "services/on_device_model/kestrel/kestrel_litert_didive_ml_api.h"
 #include "services/on_device_model/kestrel/kestrel_litert_prompt.h"
+#include "services/on_device_model/kestrel/test/kestrel_input_pieces.h"
 
 namespace on_device_model::kestrel {
 namespace {
 
 namespace standin = litert::lm::standin;
 
-DidiveMLInputPiece Token(uint32_t token) {
-  DidiveMLInputPiece piece = {};
-  piece.kind = kDidiveMLPieceToken;
-  piece.token = token;
-  return piece;
-}
-
-DidiveMLInputPiece Text(const char* text) {
-  DidiveMLInputPiece piece = {};
-  piece.kind = kDidiveMLPieceText;
-  piece.text = text;
-  return piece;
-}
+using test::Text;
+using test::Token;
 
 // Everything one generate call handed to the engine.
 struct Output {
