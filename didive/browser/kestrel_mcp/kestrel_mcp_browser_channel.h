@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/values.h"
 
@@ -45,6 +46,11 @@ class BrowserChannel {
 // `message` as one line: compact JSON (nesting at most 64) followed by LF;
 // nothing when it cannot be written or the JSON exceeds kMaxFrameBytes.
 std::optional<std::string> BuildChannelFrame(const base::Value::Dict& message);
+
+// One incoming line, LF removed, as the JSON object it must hold; nothing
+// when it is empty, longer than `max_incoming_frame`, or not such an object.
+std::optional<base::Value::Dict> ParseChannelLine(std::string_view line,
+                                                  size_t max_incoming_frame);
 
 }  // namespace kestrel_mcp
 

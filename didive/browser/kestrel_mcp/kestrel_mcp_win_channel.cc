@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "base/functional/bind.h"
-#include "base/json/json_reader.h"
 #include "base/location.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/task/sequenced_task_runner.h"
@@ -242,14 +241,9 @@ void WinChannel::ProcessIncoming() {
 
     const size_t lf_offset =
         static_cast<size_t>(static_cast<const char*>(lf) - incoming_.data());
-    const size_t line_length = lf_offset - consumed_;
-    if (line_length == 0 || line_length > max_incoming_frame_) {
-      Close();
-      return;
-    }
-    std::optional<base::Value::Dict> message = base::JSONReader::ReadDict(
-        std::string_view(incoming_).substr(consumed_, line_length),
-        base::JSON_PARSE_RFC, kJsonNestingLimit);
+    std::optional<base::Value::Dict> message = ParseChannelLine(
+        std::string_view(incoming_).substr(consumed_, lf_offset - consumed_),
+        max_incoming_frame_);
     consumed_ = lf_offset + 1;
     if (!message) {
       Close();

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "base/json/json_reader.h"
-
 namespace kestrel_mcp {
 
 FakeBrowserChannel::FakeBrowserChannel() = default;
@@ -88,14 +86,9 @@ void FakeBrowserChannel::ProcessIncoming() {
       consumed_ = 0;
       return;
     }
-    const size_t line_length = lf - consumed_;
-    if (line_length == 0 || line_length > max_incoming_frame_) {
-      Close();
-      return;
-    }
-    std::optional<base::Value::Dict> message = base::JSONReader::ReadDict(
-        std::string_view(incoming_).substr(consumed_, line_length),
-        base::JSON_PARSE_RFC, kJsonNestingLimit);
+    std::optional<base::Value::Dict> message = ParseChannelLine(
+        std::string_view(incoming_).substr(consumed_, lf - consumed_),
+        max_incoming_frame_);
     consumed_ = lf + 1;
     if (!message) {
       Close();

@@ -142,6 +142,24 @@ class Reader {
   std::string_view data_;
 };
 
+// Calls `on_field` with the number and bytes of each field of `data`, all of
+// which must be length-delimited; false at the first field it refuses or
+// that does not decode.
+template <typename OnField>
+bool ForEachBytesField(std::string_view data, OnField on_field) {
+  Reader reader(data);
+  while (!reader.AtEnd()) {
+    uint32_t number = 0;
+    uint32_t wire_type = 0;
+    std::string_view bytes;
+    if (!reader.ReadTag(&number, &wire_type) ||
+        !reader.ReadBytes(wire_type, &bytes) || !on_field(number, bytes)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Decode(std::string_view data, ProtoField* field) {
   Reader reader(data);
   while (!reader.AtEnd()) {
@@ -158,15 +176,7 @@ bool Decode(std::string_view data, ProtoField* field) {
 }
 
 bool Decode(std::string_view data, SubstitutionArgument* argument) {
-  Reader reader(data);
-  while (!reader.AtEnd()) {
-    uint32_t number = 0;
-    uint32_t wire_type = 0;
-    std::string_view bytes;
-    if (!reader.ReadTag(&number, &wire_type) ||
-        !reader.ReadBytes(wire_type, &bytes)) {
-      return false;
-    }
+  return ForEachBytesField(data, [&](uint32_t number, std::string_view bytes) {
     if (number == 1) {
       argument->proto_field.reset();
       argument->raw_string = std::string(bytes);
@@ -179,20 +189,12 @@ bool Decode(std::string_view data, SubstitutionArgument* argument) {
     } else {
       return false;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool Decode(std::string_view data, StringSubstitution* substitution) {
-  Reader reader(data);
-  while (!reader.AtEnd()) {
-    uint32_t number = 0;
-    uint32_t wire_type = 0;
-    std::string_view bytes;
-    if (!reader.ReadTag(&number, &wire_type) ||
-        !reader.ReadBytes(wire_type, &bytes)) {
-      return false;
-    }
+  return ForEachBytesField(data, [&](uint32_t number, std::string_view bytes) {
     if (number == 1) {
       substitution->string_template = std::string(bytes);
     } else if (number == 2) {
@@ -203,20 +205,12 @@ bool Decode(std::string_view data, StringSubstitution* substitution) {
     } else {
       return false;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool Decode(std::string_view data, OnDeviceModelExecutionInputConfig* input) {
-  Reader reader(data);
-  while (!reader.AtEnd()) {
-    uint32_t number = 0;
-    uint32_t wire_type = 0;
-    std::string_view bytes;
-    if (!reader.ReadTag(&number, &wire_type) ||
-        !reader.ReadBytes(wire_type, &bytes)) {
-      return false;
-    }
+  return ForEachBytesField(data, [&](uint32_t number, std::string_view bytes) {
     if (number == 1) {
       input->request_base_name = std::string(bytes);
     } else if (number == 2) {
@@ -227,20 +221,12 @@ bool Decode(std::string_view data, OnDeviceModelExecutionInputConfig* input) {
     } else {
       return false;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool Decode(std::string_view data, OnDeviceModelExecutionOutputConfig* output) {
-  Reader reader(data);
-  while (!reader.AtEnd()) {
-    uint32_t number = 0;
-    uint32_t wire_type = 0;
-    std::string_view bytes;
-    if (!reader.ReadTag(&number, &wire_type) ||
-        !reader.ReadBytes(wire_type, &bytes)) {
-      return false;
-    }
+  return ForEachBytesField(data, [&](uint32_t number, std::string_view bytes) {
     if (number == 1) {
       output->proto_type = std::string(bytes);
     } else if (number == 2) {
@@ -250,8 +236,8 @@ bool Decode(std::string_view data, OnDeviceModelExecutionOutputConfig* output) {
     } else {
       return false;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace
