@@ -1,7 +1,10 @@
 #ifndef BASE_TASK_SEQUENCED_TASK_RUNNER_H_
 #define BASE_TASK_SEQUENCED_TASK_RUNNER_H_
 
+#include <cstdint>
+
 #include "base/memory/scoped_refptr.h"
+#include "base/sequence_token.h"
 #include "base/task/task_runner.h"
 
 namespace base {
@@ -14,8 +17,14 @@ class SequencedTaskRunner : public TaskRunner {
   static scoped_refptr<SequencedTaskRunner> GetCurrentDefault();
   static bool HasCurrentDefault();
 
+  // Names this runner's sequence for sequence checkers.
+  uint64_t sequence_token() const { return sequence_token_; }
+
  protected:
   ~SequencedTaskRunner() override = default;
+
+ private:
+  const uint64_t sequence_token_ = internal::NewSequenceToken();
 };
 
 }  // namespace base

@@ -43,6 +43,15 @@ class ThreadTaskRunner final : public SingleThreadTaskRunner {
 
 }  // namespace
 
+namespace internal {
+
+uint64_t CurrentSequenceToken() {
+  return g_current_runner ? g_current_runner->sequence_token()
+                          : CurrentThreadToken();
+}
+
+}  // namespace internal
+
 scoped_refptr<SequencedTaskRunner> SequencedTaskRunner::GetCurrentDefault() {
   return scoped_refptr<SequencedTaskRunner>(g_current_runner);
 }

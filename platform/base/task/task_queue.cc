@@ -9,6 +9,31 @@ namespace base::internal {
 TaskQueue::TaskQueue() = default;
 TaskQueue::~TaskQueue() = default;
 
+void TaskQueue::SetVirtualTime(bool virtual_time) {
+  std::lock_guard<QueueLock> hold(lock_);
+  virtual_time_ = virtual_time;
+}
+
+bool TaskQueue::NotifyLocked() {
+  if (!pump_) {
+    wake_.notify_one();
+    return false;
+  }
+  if (!pump_waiting_)
+    return false;
+  // Counted under the lock, so Shutdown, which sets its flag under the
+  // same lock, waits for this wake to finish before the pump goes.
+  pump_wakes_in_progress_.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+void TaskQueue::WakePumpUnlocked() {
+  // Outside the lock: the woken thread takes the lock at once, and under
+  // Wine signalling the pump is a round trip to the server.
+  pump_->Wake();
+  pump_wakes_in_progress_.fetch_sub(1, std::memory_order_release);
+}
+
 bool TaskQueue::Post(const Location& from_here,
                      OnceClosure task,
                      TimeDelta delay,
@@ -19,29 +44,30 @@ bool TaskQueue::Post(const Location& from_here,
     if (shut_down_)
       return false;
     if (delay.is_positive()) {
-      delayed_.push(DelayedTask{TimeTicks::Now() + delay, next_sequence_++,
-                                std::move(task)});
+      delayed_.push(
+          DelayedTask{now_() + delay, next_sequence_++, std::move(task)});
     } else {
       immediate_.push_back(std::move(task));
     }
-    if (!wake) {
-      // Left for the next wake.
-    } else if (!pump_) {
-      wake_.notify_one();
-    } else if (pump_waiting_) {
-      // Counted under the lock, so Shutdown, which sets its flag under the
-      // same lock, waits for this wake to finish before the pump goes.
-      wake_pump = true;
-      pump_wakes_in_progress_.fetch_add(1, std::memory_order_relaxed);
-    }
+    // Without `wake` the task is left for the next wake.
+    if (wake)
+      wake_pump = NotifyLocked();
   }
-  // Outside the lock: the woken thread takes the lock at once, and under
-  // Wine signalling the pump is a round trip to the server.
-  if (wake_pump) {
-    pump_->Wake();
-    pump_wakes_in_progress_.fetch_sub(1, std::memory_order_release);
-  }
+  if (wake_pump)
+    WakePumpUnlocked();
   return true;
+}
+
+void TaskQueue::WakeUp() {
+  bool wake_pump = false;
+  {
+    std::lock_guard<QueueLock> hold(lock_);
+    if (shut_down_)
+      return;
+    wake_pump = NotifyLocked();
+  }
+  if (wake_pump)
+    WakePumpUnlocked();
 }
 
 void TaskQueue::PromoteDueTasks(TimeTicks now) {
@@ -56,7 +82,7 @@ OnceClosure TaskQueue::Take(bool wait) {
   bool polled = false;
   for (;;) {
     if (!delayed_.empty())
-      PromoteDueTasks(TimeTicks::Now());
+      PromoteDueTasks(now_());
     if (!immediate_.empty()) {
       OnceClosure task = std::move(immediate_.front());
       immediate_.pop_front();
@@ -75,9 +101,9 @@ OnceClosure TaskQueue::Take(bool wait) {
       continue;
     }
     if (pump_) {
-      TimeDelta timeout = delayed_.empty()
+      TimeDelta timeout = delayed_.empty() || virtual_time_
                               ? TimeDelta::Max()
-                              : delayed_.top().due - TimeTicks::Now();
+                              : delayed_.top().due - now_();
       pump_waiting_ = true;
       hold.unlock();
       pump_->WaitForWork(timeout);
@@ -85,10 +111,10 @@ OnceClosure TaskQueue::Take(bool wait) {
       pump_waiting_ = false;
       continue;
     }
-    if (delayed_.empty()) {
+    if (delayed_.empty() || virtual_time_) {
       wake_.wait(hold);
     } else {
-      TimeDelta until = delayed_.top().due - TimeTicks::Now();
+      TimeDelta until = delayed_.top().due - now_();
       wake_.wait_for(hold, std::chrono::microseconds(until.InMicroseconds()));
     }
   }
@@ -96,8 +122,23 @@ OnceClosure TaskQueue::Take(bool wait) {
 
 bool TaskQueue::HasReadyTask() {
   std::lock_guard<QueueLock> hold(lock_);
-  PromoteDueTasks(TimeTicks::Now());
+  PromoteDueTasks(now_());
   return !immediate_.empty();
+}
+
+TimeDelta TaskQueue::NextTaskDelay() {
+  std::lock_guard<QueueLock> hold(lock_);
+  if (!immediate_.empty())
+    return TimeDelta();
+  if (delayed_.empty())
+    return TimeDelta::Max();
+  const TimeDelta delay = delayed_.top().due - now_();
+  return delay.is_positive() ? delay : TimeDelta();
+}
+
+size_t TaskQueue::PendingTaskCount() {
+  std::lock_guard<QueueLock> hold(lock_);
+  return immediate_.size() + delayed_.size();
 }
 
 void TaskQueue::Shutdown() {

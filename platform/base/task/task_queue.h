@@ -40,6 +40,16 @@ class TaskQueue : public RefCountedThreadSafe<TaskQueue> {
   // must outlive the queue's use.
   void SetPump(Pump* pump) { pump_ = pump; }
 
+  // The clock that due times are read from; TimeTicks::Now by default.
+  // Set before any task is posted.
+  void SetClock(TimeTicks (*now)()) { now_ = now; }
+
+  // With virtual time, the clock moves only when the test moves it: a
+  // waiting Take never times out for a delayed task, it waits for a post
+  // or a WakeUp (the test's clock moves from the owning thread, between
+  // Takes).
+  void SetVirtualTime(bool virtual_time);
+
   // False once the queue has shut down; the task is then destroyed by the
   // caller's copy going out of scope. Without `wake`, a thread that waits
   // for work is left waiting: the task runs once it wakes for another one.
@@ -54,6 +64,16 @@ class TaskQueue : public RefCountedThreadSafe<TaskQueue> {
 
   // Whether a task is due now.
   bool HasReadyTask();
+
+  // Zero when a task is due now, Max() when the queue is empty, otherwise
+  // the time until the first delayed task is due.
+  TimeDelta NextTaskDelay();
+
+  // Immediate and delayed tasks not yet taken.
+  size_t PendingTaskCount();
+
+  // Makes a waiting Take look at the queue again. Any thread.
+  void WakeUp();
 
   // Refuses further posts and destroys every queued task, outside the lock
   // (a task's destructor may post again).
@@ -87,7 +107,14 @@ class TaskQueue : public RefCountedThreadSafe<TaskQueue> {
   // Moves delayed tasks that are due to the immediate queue. Lock held.
   void PromoteDueTasks(TimeTicks now);
 
+  // Wakes the owning thread for a post or WakeUp. Lock held; returns true
+  // when the pump must be woken once the lock is released.
+  bool NotifyLocked();
+  void WakePumpUnlocked();
+
   Pump* pump_ = nullptr;
+  TimeTicks (*now_)() = &TimeTicks::Now;
+  bool virtual_time_ = false;
   QueueLock lock_;
   std::condition_variable_any wake_;
   // The owning thread waits in the pump (set and cleared under the lock).

@@ -91,7 +91,11 @@ const std::string& PlatformThread::GetName() {
 
 // static
 PlatformThreadId PlatformThread::CurrentId() {
-  return static_cast<PlatformThreadId>(syscall(SYS_gettid));
+  // Asked on every lock operation where debug checks are on: one system
+  // call per thread, not per question.
+  thread_local const PlatformThreadId id =
+      static_cast<PlatformThreadId>(syscall(SYS_gettid));
+  return id;
 }
 
 // static

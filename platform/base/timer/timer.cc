@@ -4,6 +4,34 @@
 
 namespace base {
 
+namespace internal {
+
+TimerBase::TimerBase() = default;
+TimerBase::~TimerBase() = default;
+
+void TimerBase::SetTaskRunner(scoped_refptr<SequencedTaskRunner> task_runner) {
+  task_runner_ = std::move(task_runner);
+}
+
+void TimerBase::Schedule() {
+  weak_factory_.InvalidateWeakPtrs();
+  scoped_refptr<SequencedTaskRunner> runner =
+      task_runner_ ? task_runner_ : SequencedTaskRunner::GetCurrentDefault();
+  CHECK(runner);
+  running_ = true;
+  runner->PostDelayedTask(
+      posted_from_,
+      BindOnce(&TimerBase::OnScheduledTaskInvoked, weak_factory_.GetWeakPtr()),
+      delay_);
+}
+
+void TimerBase::Cancel() {
+  running_ = false;
+  weak_factory_.InvalidateWeakPtrs();
+}
+
+}  // namespace internal
+
 OneShotTimer::OneShotTimer() = default;
 
 OneShotTimer::~OneShotTimer() {
@@ -20,8 +48,7 @@ void OneShotTimer::Start(const Location& posted_from,
 }
 
 void OneShotTimer::Stop() {
-  running_ = false;
-  weak_factory_.InvalidateWeakPtrs();
+  Cancel();
   user_task_.Reset();
 }
 
@@ -35,30 +62,43 @@ void OneShotTimer::FireNow() {
     OnScheduledTaskInvoked();
 }
 
-void OneShotTimer::SetTaskRunner(
-    scoped_refptr<SequencedTaskRunner> task_runner) {
-  task_runner_ = std::move(task_runner);
-}
-
-void OneShotTimer::Schedule() {
-  weak_factory_.InvalidateWeakPtrs();
-  scoped_refptr<SequencedTaskRunner> runner =
-      task_runner_ ? task_runner_ : SequencedTaskRunner::GetCurrentDefault();
-  CHECK(runner);
-  running_ = true;
-  runner->PostDelayedTask(
-      posted_from_,
-      BindOnce(&OneShotTimer::OnScheduledTaskInvoked,
-               weak_factory_.GetWeakPtr()),
-      delay_);
-}
-
 void OneShotTimer::OnScheduledTaskInvoked() {
-  weak_factory_.InvalidateWeakPtrs();
-  running_ = false;
+  Cancel();
   // The task may destroy the timer: nothing touches `this` after it.
   OnceClosure task = std::move(user_task_);
   std::move(task).Run();
+}
+
+RepeatingTimer::RepeatingTimer() = default;
+
+RepeatingTimer::~RepeatingTimer() {
+  Cancel();
+}
+
+void RepeatingTimer::Start(const Location& posted_from,
+                           TimeDelta delay,
+                           RepeatingClosure task) {
+  posted_from_ = posted_from;
+  delay_ = delay;
+  user_task_ = std::move(task);
+  Schedule();
+}
+
+void RepeatingTimer::Stop() {
+  Cancel();
+}
+
+void RepeatingTimer::Reset() {
+  if (user_task_)
+    Schedule();
+}
+
+void RepeatingTimer::OnScheduledTaskInvoked() {
+  // The next run first, so the task may stop or restart the timer; a copy
+  // of the task, so it may destroy it.
+  Schedule();
+  RepeatingClosure task = user_task_;
+  task.Run();
 }
 
 }  // namespace base

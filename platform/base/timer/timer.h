@@ -11,14 +11,49 @@
 
 namespace base {
 
+namespace internal {
+
+// What both timers share: the delay, the sequence to run on and the one
+// scheduled run, which stopping, restarting or destroying the timer
+// cancels.
+class TimerBase {
+ public:
+  TimerBase(const TimerBase&) = delete;
+  TimerBase& operator=(const TimerBase&) = delete;
+
+  bool IsRunning() const { return running_; }
+  TimeDelta GetCurrentDelay() const { return delay_; }
+
+  // The sequence to run on, for callers that start the timer elsewhere.
+  void SetTaskRunner(scoped_refptr<SequencedTaskRunner> task_runner);
+
+ protected:
+  TimerBase();
+  ~TimerBase();
+
+  // Cancels the scheduled run and posts a new one `delay_` from now.
+  void Schedule();
+  // Cancels the scheduled run.
+  void Cancel();
+  virtual void OnScheduledTaskInvoked() = 0;
+
+  Location posted_from_;
+  TimeDelta delay_;
+  bool running_ = false;
+
+ private:
+  scoped_refptr<SequencedTaskRunner> task_runner_;
+  WeakPtrFactory<TimerBase> weak_factory_{this};
+};
+
+}  // namespace internal
+
 // Runs a task once after a delay, on the sequence that started it. Starting
 // again replaces the pending run; stopping or destroying the timer cancels
 // it. The timer may be destroyed from inside its own task.
-class OneShotTimer {
+class OneShotTimer : public internal::TimerBase {
  public:
   OneShotTimer();
-  OneShotTimer(const OneShotTimer&) = delete;
-  OneShotTimer& operator=(const OneShotTimer&) = delete;
   ~OneShotTimer();
 
   void Start(const Location& posted_from, TimeDelta delay, OnceClosure task);
@@ -36,22 +71,40 @@ class OneShotTimer {
   // Runs the pending task now.
   void FireNow();
 
-  bool IsRunning() const { return running_; }
-  TimeDelta GetCurrentDelay() const { return delay_; }
+ private:
+  void OnScheduledTaskInvoked() override;
 
-  // The sequence to run on, for callers that start the timer elsewhere.
-  void SetTaskRunner(scoped_refptr<SequencedTaskRunner> task_runner);
+  OnceClosure user_task_;
+};
+
+// Runs a task every `delay`, on the sequence that started it, until
+// stopped; each run is scheduled `delay` after the previous one ran. The
+// task may stop, restart or destroy the timer.
+class RepeatingTimer : public internal::TimerBase {
+ public:
+  RepeatingTimer();
+  ~RepeatingTimer();
+
+  void Start(const Location& posted_from,
+             TimeDelta delay,
+             RepeatingClosure task);
+  template <typename Receiver>
+  void Start(const Location& posted_from,
+             TimeDelta delay,
+             Receiver* receiver,
+             void (Receiver::*method)()) {
+    Start(posted_from, delay, BindRepeating(method, Unretained(receiver)));
+  }
+
+  // Keeps the task, so Reset can start the timer again.
+  void Stop();
+  // Starts the delay again for the task already given; nothing without one.
+  void Reset();
 
  private:
-  void Schedule();
-  void OnScheduledTaskInvoked();
+  void OnScheduledTaskInvoked() override;
 
-  Location posted_from_;
-  TimeDelta delay_;
-  OnceClosure user_task_;
-  scoped_refptr<SequencedTaskRunner> task_runner_;
-  bool running_ = false;
-  WeakPtrFactory<OneShotTimer> weak_factory_{this};
+  RepeatingClosure user_task_;
 };
 
 }  // namespace base

@@ -6,6 +6,7 @@
 #include "base/functional/bind.h"
 #include "base/task/task_queue.h"
 #include "base/task/thread_pool.h"
+#include "base/time/time_override.h"
 
 namespace base {
 
@@ -58,7 +59,11 @@ class PooledTaskRunner final : public TaskRunner {
 ThreadPoolInstance::ThreadPoolInstance(std::string_view name)
     : name_(name),
       queue_(MakeRefCounted<internal::TaskQueue>()),
-      incomplete_(std::make_shared<std::atomic<size_t>>(0)) {}
+      incomplete_(std::make_shared<std::atomic<size_t>>(0)) {
+  // Pool delays take real time, also in tests with mock time: nothing moves
+  // a mock clock for the workers.
+  queue_->SetClock(&subtle::TimeTicksNowIgnoringOverride);
+}
 
 ThreadPoolInstance::~ThreadPoolInstance() {
   Shutdown();
