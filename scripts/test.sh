@@ -13,7 +13,7 @@ source "$root/scripts/wine-env.sh"
 start=$(date +%s)
 
 echo "== linux (ASan + UBSan)"
-cmake -S "$root" -B "$build/linux" -G Ninja >/dev/null
+cmake -S "$root" -B "$build/linux" -G Ninja -DKESTREL_DCHECK_ALWAYS_ON=ON >/dev/null
 cmake --build "$build/linux" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -26,7 +26,7 @@ echo "== fuzz targets (clang, 20 s each on their seed corpora)"
 KESTREL_BUILD_DIR="$build" bash "$root/scripts/fuzz.sh" 20
 
 echo "== win (mingw-w64, tests under Wine)"
-cmake -S "$root" -B "$build/win" -G Ninja \
+cmake -S "$root" -B "$build/win" -G Ninja -DKESTREL_DCHECK_ALWAYS_ON=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
 cmake --build "$build/win" -j "$jobs"
 trap kestrel_wine_stop EXIT

@@ -11,7 +11,7 @@ build=${KESTREL_BUILD_DIR:-$root/build}
 tests='KestrelGenerat*:KestrelPrompt*:KestrelOutputDecoding*:KestrelDidiveMlAccessorTest.*'
 
 bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build/tsan" -G Ninja -DKESTREL_SANITIZER=thread >/dev/null
+cmake -S "$root" -B "$build/tsan" -G Ninja -DKESTREL_DCHECK_ALWAYS_ON=ON -DKESTREL_SANITIZER=thread >/dev/null
 cmake --build "$build/tsan" -j "$(nproc)" --target kestrel_on_device_model_unittests
 
 # ThreadSanitizer needs the low-entropy address layout that some kernels no
