@@ -17,12 +17,13 @@ seconds=${1:-30}
 
 bash "$root/scripts/install-deps.sh"
 
-cmake -S "$root" -B "$build" -G Ninja -DKESTREL_FUZZ=ON \
+cmake -S "$root" -B "$build" -G Ninja -DKESTREL_FUZZ=ON -DKESTREL_DCHECK_ALWAYS_ON=ON \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 
 # target binary (relative to the build folder) and its seed corpus.
 targets=(
   "platform/base/json_fuzzer:platform/base/json/fuzz/corpus"
+  "platform/url/gurl_fuzzer:platform/url/fuzz/corpus"
   "didive/browser/kestrel_mcp/kestrel_mcp_owner_config_fuzzer:didive/browser/kestrel_mcp/fuzz/owner_config_corpus"
   "didive/browser/kestrel_mcp/kestrel_mcp_companion_server_fuzzer:didive/browser/kestrel_mcp/fuzz/companion_server_corpus"
   "didive/browser/kestrel_mcp/kestrel_mcp_browser_bridge_fuzzer:didive/browser/kestrel_mcp/fuzz/browser_bridge_corpus"

@@ -5,16 +5,20 @@
 #include <string>
 #include <string_view>
 
+#include "url/gurl.h"
+
 namespace url {
 
 // A web origin: either a tuple (scheme, host, port) or opaque.
 //
-// Tuple origins come from URLs of the schemes that have them: "http",
-// "https" and the engine's "didive-extension". Their scheme and host are
-// canonical (ASCII lower case) and the port is the effective one (the
-// scheme's default when the URL names none; 0 for schemes without ports).
-// Every other URL, and every URL that does not parse, gives an opaque
-// origin. An opaque origin equals only its copies.
+// Tuple origins come from valid URLs of the standard schemes other than
+// "file": "http", "https", "ws", "wss", "ftp" and the engine's "didive",
+// "didive-extension" and "didive-error". Their scheme and host are those of
+// the canonical URL and the port is the effective one (the scheme's default
+// when the URL names none; 0 for schemes without ports, whose URLs must not
+// name one). A blob: URL has the origin of the URL inside it. Every other
+// URL, "file:" included, and every invalid URL gives an opaque origin. An
+// opaque origin equals only its copies.
 class Origin {
  public:
   // A new opaque origin.
@@ -23,9 +27,8 @@ class Origin {
   Origin& operator=(const Origin&);
   ~Origin();
 
-  // The origin of the URL text `url`. Only plain hosts are understood
-  // (letters, digits, '-', '_' and '.'); user info, IP literals, escapes
-  // and non-ASCII hosts give an opaque origin.
+  static Origin Create(const GURL& url);
+  // The same as Create(GURL(url)).
   static Origin Create(std::string_view url);
 
   bool opaque() const { return opaque_; }
@@ -38,6 +41,10 @@ class Origin {
   // "scheme://host", followed by ":port" when the port is not the scheme's
   // default; "null" for an opaque origin.
   std::string Serialize() const;
+
+  // The serialisation followed by "/" ("https://a.example:8443/"); an
+  // empty GURL for an opaque origin.
+  GURL GetURL() const;
 
   bool IsSameOriginWith(const Origin& other) const;
   friend bool operator==(const Origin& a, const Origin& b) {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "base/strings/string_util.h"
+
 namespace base {
 
 namespace {
@@ -29,25 +31,14 @@ bool IsQueryParamSafe(unsigned char c) {
   }
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // Reads the escape "%XX" at `pos` in `text` into `*byte`.
 bool ReadEscape(std::string_view text, size_t pos, unsigned char* byte) {
   if (pos + 3 > text.size() || text[pos] != '%')
     return false;
-  const int high = HexValue(text[pos + 1]);
-  const int low = HexValue(text[pos + 2]);
-  if (high < 0 || low < 0)
+  if (!IsHexDigit(text[pos + 1]) || !IsHexDigit(text[pos + 2]))
     return false;
-  *byte = static_cast<unsigned char>(high << 4 | low);
+  *byte = static_cast<unsigned char>(HexDigitToInt(text[pos + 1]) << 4 |
+                                     HexDigitToInt(text[pos + 2]));
   return true;
 }
 
