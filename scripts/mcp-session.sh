@@ -20,6 +20,9 @@ client_dir="$root/tools/mcp_client"
 
 source "$root/scripts/wine-env.sh"
 kestrel_wine_start "$build"
+trap kestrel_wine_stop EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 if [ ! -d "$client_dir/node_modules/@modelcontextprotocol/sdk" ]; then
   (cd "$client_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
@@ -30,6 +33,7 @@ record_root="$work/records"
 standin_out="$work/kestrel.out"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
+echo "starting the stand-in browser"
 "$build/wine-run" "$bin/kestrel.exe" --root="$(windows_path "$record_root")" \
   --connections=1 --timeout-ms=60000 >"$standin_out" 2>/dev/null </dev/null &
 standin=$!
@@ -37,6 +41,7 @@ cleanup() {
   kill "$standin" 2>/dev/null || true
   wait "$standin" 2>/dev/null || true
   rm -rf "$work"
+  kestrel_wine_stop
 }
 trap cleanup EXIT
 

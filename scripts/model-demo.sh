@@ -9,11 +9,20 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
-models="$root/tools/model_demo/models"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# The backend writes its weight cache beside a model file, so the demo runs
+# on fresh copies in the build folder and the source tree stays as it is.
+models="$build/model-demo"
+rm -rf "$models"
+mkdir -p "$models"
+cp "$root/tools/model_demo/models/"*.litertlm "$models/"
 
 source "$root/scripts/wine-env.sh"
 kestrel_wine_start "$build"
+trap kestrel_wine_stop EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # demo <model file> <what the model file holds> <prompt> [<system text>]
 demo() {

@@ -3,19 +3,39 @@
 # runs kestrel-mcp under a real MCP client that lists the browser's tools
 # and calls one; then runs the engine library's on-device model service on
 # stand-in models (scripts/model-demo.sh).
+#
+#   scripts/run.sh [--check]
+#
+# With --check the MCP session also checks what it shows (the test command
+# runs it so). Nothing started here outlives the script: the Wine server of
+# the build's prefix, and every Wine process with it, is stopped on every
+# way out, Ctrl-C included. Each step's output is in build/logs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTREL_BUILD_DIR:-$root/build}
+mode=${1:-}
 
-bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build/win" -G Ninja -DKESTREL_DCHECK_ALWAYS_ON=ON \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
-cmake --build "$build/win" -j "$(nproc)" \
-  --target kestrel-mcp kestrel-mcp-wine-testing kestrel_browser_standin \
-  kestrel_engine kestrel_model_demo >/dev/null
-
+source "$root/scripts/steps.sh"
 source "$root/scripts/wine-env.sh"
+kestrel_steps_init "$build/logs"
 trap kestrel_wine_stop EXIT
-bash "$root/scripts/mcp-session.sh" "$build/win"
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+kestrel_step "installing what the machine lacks" install \
+  bash "$root/scripts/install-deps.sh"
+kestrel_step "configuring the Windows build" win-configure \
+  cmake -S "$root" -B "$build/win" -G Ninja -DKESTREL_DCHECK_ALWAYS_ON=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
+kestrel_step "building the Windows programs" win-build-run \
+  cmake --build "$build/win" -j "$(nproc)" \
+  --target kestrel-mcp kestrel-mcp-wine-testing kestrel_browser_standin \
+  kestrel_engine kestrel_model_demo
+
+start=$SECONDS
+kestrel_wine_start "$build/win"
+echo "starting Wine: ok ($((SECONDS - start)) s)"
+
+bash "$root/scripts/mcp-session.sh" "$build/win" $mode
 bash "$root/scripts/model-demo.sh" "$build/win"

@@ -1,42 +1,72 @@
 #!/usr/bin/env bash
 # Builds both configurations and runs every test. Exits non-zero on any
-# failure. Installs what the machine lacks first.
+# failure. Installs what the machine lacks first. Prints a line per stage
+# with its time, and a failing stage's output; every stage's full output is
+# in build/logs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTREL_BUILD_DIR:-$root/build}
 jobs=$(nproc)
 
-bash "$root/scripts/install-deps.sh"
+source "$root/scripts/steps.sh"
 source "$root/scripts/wine-env.sh"
+kestrel_steps_init "$build/logs"
+trap kestrel_wine_stop EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
-start=$(date +%s)
+kestrel_step "installing what the machine lacks" install \
+  bash "$root/scripts/install-deps.sh"
 
-echo "== linux (ASan + UBSan)"
-cmake -S "$root" -B "$build/linux" -G Ninja -DKESTREL_DCHECK_ALWAYS_ON=ON >/dev/null
-cmake --build "$build/linux" -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-UBSAN_OPTIONS=print_stacktrace=1 \
+start=$SECONDS
+
+kestrel_step "linux: configuring (ASan + UBSan)" linux-configure \
+  cmake -S "$root" -B "$build/linux" -G Ninja -DKESTREL_DCHECK_ALWAYS_ON=ON
+kestrel_step "linux: building" linux-build \
+  cmake --build "$build/linux" -j "$jobs"
+kestrel_step --full "linux: tests" linux-tests \
+  env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$build/linux" --output-on-failure -j "$jobs"
 
-echo "== generation under ThreadSanitizer"
-KESTREL_BUILD_DIR="$build" bash "$root/scripts/tsan.sh"
+kestrel_step "generation tests under ThreadSanitizer" tsan \
+  env KESTREL_BUILD_DIR="$build" bash "$root/scripts/tsan.sh"
 
-echo "== fuzz targets (clang, 20 s each on their seed corpora)"
-KESTREL_BUILD_DIR="$build" bash "$root/scripts/fuzz.sh" 20
+kestrel_step --full "fuzz targets (clang, 20 s each on their seed corpora)" \
+  fuzz env KESTREL_BUILD_DIR="$build" bash "$root/scripts/fuzz.sh" 20
 
-echo "== win (mingw-w64, tests under Wine)"
-cmake -S "$root" -B "$build/win" -G Ninja -DKESTREL_DCHECK_ALWAYS_ON=ON \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
-cmake --build "$build/win" -j "$jobs"
-trap kestrel_wine_stop EXIT
+kestrel_step "win: configuring (mingw-w64)" win-configure \
+  cmake -S "$root" -B "$build/win" -G Ninja -DKESTREL_DCHECK_ALWAYS_ON=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
+kestrel_step "win: building" win-build cmake --build "$build/win" -j "$jobs"
 kestrel_wine_start "$build/win"
-ctest --test-dir "$build/win" --output-on-failure -j "$jobs"
+kestrel_step --full "win: tests under Wine" win-tests \
+  ctest --test-dir "$build/win" --output-on-failure -j "$jobs"
+kestrel_wine_stop
 
-echo "== kestrel-mcp under a real MCP client"
-bash "$root/scripts/mcp-session.sh" "$build/win" --check
+# The run command, as a user runs it but with its session's checks: it must
+# leave no process of its Wine prefix running and nothing new in the tree.
+tree_state() {
+  if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$root" status --porcelain
+  fi
+}
+tree_before=$(tree_state)
+kestrel_step --full "run command (kestrel-mcp under a real MCP client, on-device model demo)" \
+  run env KESTREL_BUILD_DIR="$build" bash "$root/scripts/run.sh" --check
+leftovers=$(kestrel_wine_leftovers "$build/win/wineprefix")
+if [ -n "$leftovers" ]; then
+  echo "run command: FAILED: it left Wine processes running:"
+  echo "$leftovers"
+  exit 1
+fi
+tree_after=$(tree_state)
+if [ "$tree_before" != "$tree_after" ]; then
+  echo "run command: FAILED: it changed the source tree (git status):"
+  diff <(echo "$tree_before") <(echo "$tree_after") || true
+  exit 1
+fi
+echo "run command: left no process running and the tree as it was"
 
-echo "== on-device model demo"
-bash "$root/scripts/model-demo.sh" "$build/win"
-
-echo "== all tests passed in $(( $(date +%s) - start )) s"
+echo "all tests passed in $((SECONDS - start)) s"

@@ -45,8 +45,11 @@ cleanup() {
     wait "$pid" 2>/dev/null || true
   done
   rm -rf "$work"
+  kestrel_wine_stop
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Three stand-ins: the floor's, the companion's (one connection for the
 # timed loads, three for the memory loads) and the FIFO companion's.
