@@ -68,20 +68,19 @@ class LogMessageVoidify {
 #define KESTREL_LOG_IS_ON(severity) \
   ::logging::ShouldCreateLogMessage(::logging::LOGGING_##severity)
 
-#define LOG(severity)                                                  \
-  !KESTREL_LOG_IS_ON(severity)                                         \
-      ? (void)0                                                        \
-      : ::logging::LogMessageVoidify() &                               \
-            ::logging::LogMessage(__FILE__, __LINE__,                  \
-                                  ::logging::LOGGING_##severity)       \
+#define LOG(severity)                                            \
+  !KESTREL_LOG_IS_ON(severity)                                   \
+      ? (void)0                                                  \
+      : ::logging::LogMessageVoidify() &                         \
+            ::logging::LogMessage(__FILE__, __LINE__,            \
+                                  ::logging::LOGGING_##severity) \
                 .stream()
 
-#define VLOG(level)                                                    \
-  !::logging::VlogIsOn(level)                                          \
-      ? (void)0                                                        \
-      : ::logging::LogMessageVoidify() &                               \
-            ::logging::LogMessage(__FILE__, __LINE__, -(level))        \
-                .stream()
+#define VLOG(level)                      \
+  !::logging::VlogIsOn(level)            \
+      ? (void)0                          \
+      : ::logging::LogMessageVoidify() & \
+            ::logging::LogMessage(__FILE__, __LINE__, -(level)).stream()
 
 #define DLOG(severity) LOG(severity)
 

@@ -29,7 +29,8 @@ class BrowserBridgeDelegate {
   virtual ~BrowserBridgeDelegate() = default;
   virtual void OnReady() = 0;
   // `response` is the browser's answer envelope for the request.
-  virtual void OnResponse(uint64_t request_token, base::Value::Dict response) = 0;
+  virtual void OnResponse(uint64_t request_token,
+                          base::Value::Dict response) = 0;
   virtual void OnCancelled(uint64_t request_token) = 0;
   virtual void OnToolsChanged() = 0;
   virtual void OnClosed(BridgeCloseReason reason) = 0;

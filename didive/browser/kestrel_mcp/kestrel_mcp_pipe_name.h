@@ -7,7 +7,8 @@
 namespace kestrel_mcp {
 
 // The browser's pipe: this prefix and 64 lowercase hexadecimal digits.
-inline constexpr std::u16string_view kPipeNamePrefix = u"\\\\.\\pipe\\kestrel-mcp-";
+inline constexpr std::u16string_view kPipeNamePrefix =
+    u"\\\\.\\pipe\\kestrel-mcp-";
 inline constexpr size_t kPipeNameDigits = 64;
 inline constexpr size_t kPipeNameLength = 85;
 static_assert(kPipeNamePrefix.size() + kPipeNameDigits == kPipeNameLength);

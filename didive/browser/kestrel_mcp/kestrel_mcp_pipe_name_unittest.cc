@@ -17,12 +17,14 @@ TEST(PipeNameTest, OnlyThePrefixAndSixtyFourLowercaseHexDigits) {
     std::u16string name;
     bool valid;
   } cases[] = {
-      {Name(u"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"),
+      {Name(
+           u"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"),
        true},
       {Name(digits64), true},
       {Name(std::u16string(63, u'0')), false},
       {Name(std::u16string(65, u'0')), false},
-      {Name(u"0123456789ABCDEF0123456789abcdef0123456789abcdef0123456789abcdef"),
+      {Name(
+           u"0123456789ABCDEF0123456789abcdef0123456789abcdef0123456789abcdef"),
        false},
       {Name(std::u16string(63, u'0') + u"g"), false},
       {Name(std::u16string(63, u'0') + u" "), false},

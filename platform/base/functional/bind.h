@@ -42,8 +42,7 @@ struct DropTypes<0, TypeList<T...>> {
   using Type = TypeList<T...>;
 };
 template <std::size_t N, typename First, typename... Rest>
-  requires(N > 0)
-struct DropTypes<N, TypeList<First, Rest...>> {
+requires(N > 0) struct DropTypes<N, TypeList<First, Rest...>> {
   using Type = typename DropTypes<N - 1, TypeList<Rest...>>::Type;
 };
 
@@ -140,11 +139,17 @@ decltype(auto) UnwrapReceiver(T& receiver) {
 
 // kOnce: made by BindOnce. Such a state is only ever run once, so it may
 // move its bound arguments out and need not be copyable.
-template <bool kOnce, typename R, typename UnboundList, typename F,
+template <bool kOnce,
+          typename R,
+          typename UnboundList,
+          typename F,
           typename... Bound>
 class BindState;
 
-template <bool kOnce, typename R, typename... Unbound, typename F,
+template <bool kOnce,
+          typename R,
+          typename... Unbound,
+          typename F,
           typename... Bound>
 class BindState<kOnce, R, TypeList<Unbound...>, F, Bound...> final
     : public BindStateBase<R, Unbound...> {
@@ -240,20 +245,19 @@ struct CallbackFor<CallbackType, R, TypeList<U...>> {
 };
 
 template <bool kOnce,
-          template <typename> class CallbackType,
+          template <typename>
+          class CallbackType,
           typename F,
           typename... Bound>
 auto MakeCallback(F&& f, Bound&&... bound) {
   using Functor = std::decay_t<F>;
   using Traits = FunctorTraits<Functor>;
   using R = typename Traits::ReturnType;
-  static_assert(
-      !Traits::kIsMethod || sizeof...(Bound) > 0,
-      "a method needs its receiver bound");
+  static_assert(!Traits::kIsMethod || sizeof...(Bound) > 0,
+                "a method needs its receiver bound");
   using Unbound =
       typename DropTypes<sizeof...(Bound), typename Traits::Params>::Type;
-  using State =
-      BindState<kOnce, R, Unbound, Functor, std::decay_t<Bound>...>;
+  using State = BindState<kOnce, R, Unbound, Functor, std::decay_t<Bound>...>;
   using Result = typename CallbackFor<CallbackType, R, Unbound>::Type;
   return Result(std::make_shared<State>(std::forward<F>(f),
                                         std::forward<Bound>(bound)...));
@@ -266,8 +270,8 @@ auto MakeCallback(F&& f, Bound&&... bound) {
 // invalidated. BindOnce moves bound arguments into the call.
 template <typename F, typename... Bound>
 auto BindOnce(F&& f, Bound&&... bound) {
-  return internal::MakeCallback<true, OnceCallback>(std::forward<F>(f),
-                                              std::forward<Bound>(bound)...);
+  return internal::MakeCallback<true, OnceCallback>(
+      std::forward<F>(f), std::forward<Bound>(bound)...);
 }
 
 template <typename F, typename... Bound>

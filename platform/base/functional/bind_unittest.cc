@@ -45,18 +45,16 @@ TEST(BindTest, OnceMovesBoundStateAndRepeatingKeepsIt) {
                        std::make_unique<int>(42));
   EXPECT_EQ(42, std::move(once).Run());
 
-  auto take = BindOnce(
-      [](std::unique_ptr<int> bound, std::unique_ptr<int> passed) {
-        return *bound + *passed;
-      },
-      std::make_unique<int>(1));
+  auto take =
+      BindOnce([](std::unique_ptr<int> bound,
+                  std::unique_ptr<int> passed) { return *bound + *passed; },
+               std::make_unique<int>(1));
   EXPECT_EQ(3, std::move(take).Run(std::make_unique<int>(2)));
 
   // A repeating callback converted to a once callback must not move the
   // bound value away from its other copies.
-  RepeatingCallback<size_t()> size =
-      BindRepeating([](const std::string& s) { return s.size(); },
-                    std::string("abcd"));
+  RepeatingCallback<size_t()> size = BindRepeating(
+      [](const std::string& s) { return s.size(); }, std::string("abcd"));
   OnceCallback<size_t()> once_copy = size;
   EXPECT_EQ(4u, std::move(once_copy).Run());
   EXPECT_EQ(4u, size.Run());
@@ -68,8 +66,8 @@ TEST(BindTest, MethodsWithUnretainedAndWeakReceivers) {
   BindRepeating(&Counter::AddBy, &counter, 10).Run();
   EXPECT_EQ(11, BindOnce(&Counter::Get, Unretained(&counter)).Run());
 
-  RepeatingClosure weak = BindRepeating(&Counter::Increment,
-                                        counter.GetWeakPtr());
+  RepeatingClosure weak =
+      BindRepeating(&Counter::Increment, counter.GetWeakPtr());
   EXPECT_FALSE(weak.IsCancelled());
   weak.Run();
   EXPECT_EQ(12, counter.Get());

@@ -17,7 +17,8 @@ class scoped_refptr {
   scoped_refptr(const scoped_refptr& r) : scoped_refptr(r.ptr_) {}
   template <typename U>
   scoped_refptr(const scoped_refptr<U>& r) : scoped_refptr(r.get()) {}
-  scoped_refptr(scoped_refptr&& r) noexcept : ptr_(std::exchange(r.ptr_, nullptr)) {}
+  scoped_refptr(scoped_refptr&& r) noexcept
+      : ptr_(std::exchange(r.ptr_, nullptr)) {}
   template <typename U>
   scoped_refptr(scoped_refptr<U>&& r) noexcept : ptr_(r.release()) {}
   ~scoped_refptr() {

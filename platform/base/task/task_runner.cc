@@ -57,11 +57,11 @@ bool TaskRunner::PostTaskAndReply(const Location& from_here,
                                   OnceClosure reply) {
   if (!SequencedTaskRunner::HasCurrentDefault())
     return false;
-  return PostTask(from_here,
-                  BindOnce(&TaskAndReplyRelay::RunTaskAndPostReply,
-                           TaskAndReplyRelay(from_here, std::move(task),
-                                             std::move(reply),
-                                             SequencedTaskRunner::GetCurrentDefault())));
+  return PostTask(
+      from_here,
+      BindOnce(&TaskAndReplyRelay::RunTaskAndPostReply,
+               TaskAndReplyRelay(from_here, std::move(task), std::move(reply),
+                                 SequencedTaskRunner::GetCurrentDefault())));
 }
 
 }  // namespace base

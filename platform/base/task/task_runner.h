@@ -41,17 +41,18 @@ class TaskRunner : public RefCountedThreadSafe<TaskRunner> {
     // The reply owns the slot and outlives the task (see PostTaskAndReply).
     auto slot = std::make_unique<std::optional<R>>();
     std::optional<R>* raw = slot.get();
-    return PostTaskAndReply(
-        from_here,
-        BindOnce([](OnceCallback<R()> t,
-                    std::optional<R>* out) { out->emplace(std::move(t).Run()); },
-                 std::move(task), raw),
-        BindOnce(
-            [](OnceCallback<void(ReplyArg)> r,
-               std::unique_ptr<std::optional<R>> result) {
-              std::move(r).Run(std::move(**result));
-            },
-            std::move(reply), std::move(slot)));
+    return PostTaskAndReply(from_here,
+                            BindOnce(
+                                [](OnceCallback<R()> t, std::optional<R>* out) {
+                                  out->emplace(std::move(t).Run());
+                                },
+                                std::move(task), raw),
+                            BindOnce(
+                                [](OnceCallback<void(ReplyArg)> r,
+                                   std::unique_ptr<std::optional<R>> result) {
+                                  std::move(r).Run(std::move(**result));
+                                },
+                                std::move(reply), std::move(slot)));
   }
 
  protected:

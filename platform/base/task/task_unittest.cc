@@ -25,7 +25,8 @@ namespace {
 class Tracked {
  public:
   explicit Tracked(std::atomic<int>* destroyed) : destroyed_(destroyed) {}
-  Tracked(Tracked&& other) : destroyed_(std::exchange(other.destroyed_, nullptr)) {}
+  Tracked(Tracked&& other)
+      : destroyed_(std::exchange(other.destroyed_, nullptr)) {}
   Tracked& operator=(Tracked&& other) {
     destroyed_ = std::exchange(other.destroyed_, nullptr);
     return *this;
@@ -92,14 +93,13 @@ TEST(TaskExecutorTest, DestructionDropsQueuedTasksAndRefusesPosts) {
     SingleThreadTaskExecutor executor;
     runner = executor.task_runner();
     runner->PostTask(FROM_HERE, BindOnce([](Tracked) {}, Tracked(&destroyed)));
-    runner->PostDelayedTask(FROM_HERE,
-                            BindOnce([](Tracked) {}, Tracked(&destroyed)),
-                            Seconds(100));
+    runner->PostDelayedTask(
+        FROM_HERE, BindOnce([](Tracked) {}, Tracked(&destroyed)), Seconds(100));
   }
   EXPECT_EQ(2, destroyed.load());
   EXPECT_FALSE(SingleThreadTaskRunner::HasCurrentDefault());
-  EXPECT_FALSE(
-      runner->PostTask(FROM_HERE, BindOnce([](Tracked) {}, Tracked(&destroyed))));
+  EXPECT_FALSE(runner->PostTask(FROM_HERE,
+                                BindOnce([](Tracked) {}, Tracked(&destroyed))));
   EXPECT_EQ(3, destroyed.load());
 }
 
@@ -356,20 +356,19 @@ TEST(ThreadPoolTest, ShutdownSkipsUnstartedTasksAndRefusesNewOnes) {
   std::atomic<bool> release{false};
   ThreadPoolInstance::Create("Test");
   ThreadPoolInstance::Get()->Start(ThreadPoolInstance::InitParams(1));
-  ThreadPool::PostTask(FROM_HERE, BindOnce(
-                                      [](std::atomic<bool>* s,
-                                         std::atomic<bool>* go,
-                                         std::atomic<int>* r) {
-                                        s->store(true);
-                                        while (!go->load())
-                                          std::this_thread::yield();
-                                        r->fetch_add(1);
-                                      },
-                                      &started, &release, &ran));
-  ThreadPool::PostTask(FROM_HERE, BindOnce([](Tracked, std::atomic<int>* r) {
-                                    r->fetch_add(1);
-                                  },
-                                           Tracked(&destroyed), &ran));
+  ThreadPool::PostTask(
+      FROM_HERE,
+      BindOnce(
+          [](std::atomic<bool>* s, std::atomic<bool>* go, std::atomic<int>* r) {
+            s->store(true);
+            while (!go->load())
+              std::this_thread::yield();
+            r->fetch_add(1);
+          },
+          &started, &release, &ran));
+  ThreadPool::PostTask(
+      FROM_HERE, BindOnce([](Tracked, std::atomic<int>* r) { r->fetch_add(1); },
+                          Tracked(&destroyed), &ran));
   while (!started.load())
     std::this_thread::yield();
   std::thread releaser([&] {

@@ -44,8 +44,8 @@ class PooledTaskRunner final : public TaskRunner {
                        OnceClosure task,
                        TimeDelta delay) override {
     ThreadPoolInstance* pool = ThreadPoolInstance::Get();
-    return pool && pool->PostDelayedTask(from_here, traits_, std::move(task),
-                                         delay);
+    return pool &&
+           pool->PostDelayedTask(from_here, traits_, std::move(task), delay);
   }
   bool RunsTasksInCurrentSequence() const override { return false; }
 
@@ -154,8 +154,8 @@ bool ThreadPool::PostDelayedTask(const Location& from_here,
                                  OnceClosure task,
                                  TimeDelta delay) {
   ThreadPoolInstance* pool = ThreadPoolInstance::Get();
-  return pool && pool->PostDelayedTask(from_here, traits, std::move(task),
-                                       delay);
+  return pool &&
+         pool->PostDelayedTask(from_here, traits, std::move(task), delay);
 }
 
 bool ThreadPool::PostTaskAndReply(const Location& from_here,
