@@ -6,14 +6,20 @@ namespace base {
 
 namespace internal {
 
-TimerBase::TimerBase() = default;
+TimerBase::TimerBase() {
+  DETACH_FROM_SEQUENCE(sequence_checker_);
+}
+
 TimerBase::~TimerBase() = default;
 
 void TimerBase::SetTaskRunner(scoped_refptr<SequencedTaskRunner> task_runner) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
+  DCHECK(!running_) << "the task runner is set before the timer starts";
   task_runner_ = std::move(task_runner);
 }
 
 void TimerBase::Schedule() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   weak_factory_.InvalidateWeakPtrs();
   scoped_refptr<SequencedTaskRunner> runner =
       task_runner_ ? task_runner_ : SequencedTaskRunner::GetCurrentDefault();
@@ -26,6 +32,7 @@ void TimerBase::Schedule() {
 }
 
 void TimerBase::Cancel() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   running_ = false;
   weak_factory_.InvalidateWeakPtrs();
 }

@@ -6,6 +6,7 @@
 #include "base/location.h"
 #include "base/memory/scoped_refptr.h"
 #include "base/memory/weak_ptr.h"
+#include "base/sequence_checker.h"
 #include "base/task/sequenced_task_runner.h"
 #include "base/time/time.h"
 
@@ -15,7 +16,8 @@ namespace internal {
 
 // What both timers share: the delay, the sequence to run on and the one
 // scheduled run, which stopping, restarting or destroying the timer
-// cancels.
+// cancels. A timer may be made anywhere; from its first start on, it is
+// started, stopped and destroyed on that sequence.
 class TimerBase {
  public:
   TimerBase(const TimerBase&) = delete;
@@ -40,6 +42,7 @@ class TimerBase {
   Location posted_from_;
   TimeDelta delay_;
   bool running_ = false;
+  SEQUENCE_CHECKER(sequence_checker_);
 
  private:
   scoped_refptr<SequencedTaskRunner> task_runner_;

@@ -1,6 +1,7 @@
 #include "base/timer/timer.h"
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "base/functional/bind.h"
@@ -111,6 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
     TimerTest,
     testing::Values(TaskEnvironment::MainThreadType::DEFAULT,
                     TaskEnvironment::MainThreadType::IO));
+
+// A timer belongs to the sequence that started it.
+TEST(TimerDeathTest, StoppedOnAnotherThreadFailsItsCheck) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TaskEnvironment env(TaskEnvironment::TimeSource::MOCK_TIME);
+  OneShotTimer timer;
+  timer.Start(FROM_HERE, Seconds(1), BindOnce([] {}));
+  EXPECT_DEATH(std::thread([&] { timer.Stop(); }).join(),
+               "used off the sequence");
+}
 
 // Real time stays the default: a timer's task runs on its own once its
 // delay has passed on the real clock.

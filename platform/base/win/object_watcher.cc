@@ -24,6 +24,8 @@ bool ObjectWatcher::StartWatchingMultipleTimes(HANDLE object,
 }
 
 bool ObjectWatcher::StopWatching() {
+  if (pump_ || wait_object_)
+    DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (pump_) {
     pump_->StopWatching(pump_watch_);
     Reset();
@@ -49,6 +51,9 @@ bool ObjectWatcher::StartWatchingInternal(HANDLE object,
       !SequencedTaskRunner::HasCurrentDefault()) {
     return false;
   }
+  // An idle watcher may start on any sequence; that one owns the watch.
+  DETACH_FROM_SEQUENCE(sequence_checker_);
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
 
   // Everything the wait thread reads is in place before the wait exists:
   // the object may be signaled already.
@@ -89,6 +94,7 @@ void CALLBACK ObjectWatcher::DoneWaiting(void* param, BOOLEAN timed_out) {
 }
 
 void ObjectWatcher::Signal(Delegate* delegate) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   // The delegate may start a new watch or destroy this watcher, so the
   // watch is over before it is called.
   HANDLE object = object_;

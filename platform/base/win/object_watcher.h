@@ -5,9 +5,10 @@
 
 #include "base/functional/callback.h"
 #include "base/location.h"
-#include "base/message_loop/message_pump_io_win.h"
 #include "base/memory/scoped_refptr.h"
 #include "base/memory/weak_ptr.h"
+#include "base/message_loop/message_pump_io_win.h"
+#include "base/sequence_checker.h"
 #include "base/task/sequenced_task_runner.h"
 
 namespace base::win {
@@ -15,8 +16,8 @@ namespace base::win {
 // Tells a delegate, on the sequence that started the watch, when a kernel
 // object becomes signaled. On a thread with an I/O pump the thread's own
 // wait covers the object; elsewhere the wait happens on a system wait
-// thread. Either way the notice comes back as a posted task. It never arrives after
-// StopWatching or the watcher's destruction.
+// thread. Either way the notice comes back as a posted task. It never arrives
+// after StopWatching or the watcher's destruction.
 //
 //   class PipeReader : public ObjectWatcher::Delegate {
 //     void Start() { watcher_.StartWatchingOnce(overlapped_.hEvent, this); }
@@ -86,6 +87,9 @@ class ObjectWatcher {
   // Read by the wait thread; set only while no wait is registered.
   scoped_refptr<SequencedTaskRunner> task_runner_;
   RepeatingClosure callback_;
+
+  // Bound by each start to the watching sequence.
+  SEQUENCE_CHECKER(sequence_checker_);
 
   WeakPtrFactory<ObjectWatcher> weak_factory_{this};
 };
