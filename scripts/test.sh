@@ -21,6 +21,16 @@ kestrel_step "installing what the machine lacks" install \
 
 start=$SECONDS
 
+kestrel_step "formatting (.clang-format)" format bash "$root/scripts/check-format.sh"
+kestrel_step "one include tree for each path" include-trees \
+  bash "$root/scripts/check-tree.sh"
+
+# Every GoogleTest binary runs its tests in a shuffled order; the seed is
+# printed so that a failing order can be run again.
+seed=${KESTREL_TEST_SEED:-$((RANDOM % 99999 + 1))}
+export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed
+echo "tests run shuffled with seed $seed (KESTREL_TEST_SEED=$seed repeats the order)"
+
 kestrel_step "linux: configuring (ASan + UBSan)" linux-configure \
   cmake -S "$root" -B "$build/linux" -G Ninja -DKESTREL_DCHECK_ALWAYS_ON=ON
 kestrel_step "linux: building" linux-build \
