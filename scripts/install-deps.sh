@@ -8,7 +8,7 @@ packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   wine wine64
   python3 python3-jinja2
-  clang-14 libclang-rt-14-dev clang-format
+  clang-14 libclang-rt-14-dev clang-format libbenchmark-dev
 )
 
 # The MCP client of the end-to-end session runs on Node.js; the machine's
