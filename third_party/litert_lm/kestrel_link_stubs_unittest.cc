@@ -1,8 +1,11 @@
 #include "third_party/litert_lm/kestrel_link_stubs.h"
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "absl/log/log.h"
@@ -16,8 +19,105 @@ namespace {
 constexpr char kMessage[] =
     "litert_lm feature disabled in Kestrel text-only build";
 
+// The lines of the stubs' return statements, read from their source:
+// each stub reports the line of the statement that made its status.
+struct StubLines {
+  int conversation_feature = 0;
+  int gemma_message_or_tool_response = 0;
+  int gemma_tool_declarations = 0;
+  int gemma3_message_or_tool_response = 0;
+  int gemma3_tool_declarations = 0;
+  int response_parse = 0;
+  int fast_vlm = 0;
+};
+
+std::vector<std::string> ReadStubsSource() {
+  std::string path = KESTREL_LINK_STUBS_SOURCE;
+#if defined(_WIN32)
+  if (!path.empty() && path[0] == '/') {
+    // A build-tree path seen from Wine.
+    path = "Z:" + path;
+  }
+#endif
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool Contains(const std::string& line, std::string_view text) {
+  return line.find(text) != std::string::npos;
+}
+
+// The 1-based lines of the return statements in the definition of
+// `function`, which runs from its signature to the first closing brace at
+// the start of a line.
+std::vector<int> ReturnLines(const std::vector<std::string>& source,
+                             std::string_view function) {
+  const std::string signature = "absl::Status " + std::string(function) + "(";
+  std::vector<int> found;
+  size_t i = 0;
+  while (i < source.size() &&
+         !(source[i].rfind(signature, 0) == 0 && Contains(source[i], "{"))) {
+    ++i;
+  }
+  for (; i < source.size() && source[i] != "}"; ++i) {
+    if (Contains(source[i], "return ")) {
+      found.push_back(static_cast<int>(i + 1));
+    }
+  }
+  return found;
+}
+
+// In GemmaToolFormatStub, the return behind the test for `site`; the last
+// return for the site that no test names.
+int GemmaSiteLine(const std::vector<std::string>& source,
+                  const std::vector<int>& returns,
+                  std::string_view site) {
+  const std::string test = "site == GemmaToolFormatSite::" + std::string(site);
+  for (int line : returns) {
+    if (line >= 2 && Contains(source[static_cast<size_t>(line - 2)], test)) {
+      return line;
+    }
+  }
+  return returns.empty() ? 0 : returns.back();
+}
+
+const StubLines& Lines() {
+  static const StubLines* lines = [] {
+    const std::vector<std::string> source = ReadStubsSource();
+    auto only = [&](std::string_view function) {
+      std::vector<int> returns = ReturnLines(source, function);
+      return returns.size() == 1 ? returns[0] : 0;
+    };
+    auto* made = new StubLines;
+    made->conversation_feature = only("ConversationFeatureStub");
+    const std::vector<int> gemma = ReturnLines(source, "GemmaToolFormatStub");
+    if (gemma.size() == 4) {
+      made->gemma_message_or_tool_response =
+          GemmaSiteLine(source, gemma, "kMessageOrToolResponse)");
+      made->gemma_tool_declarations =
+          GemmaSiteLine(source, gemma, "kToolDeclarations)");
+      made->gemma3_message_or_tool_response =
+          GemmaSiteLine(source, gemma, "kGemma3MessageOrToolResponse)");
+      made->gemma3_tool_declarations =
+          GemmaSiteLine(source, gemma, "kGemma3ToolDeclarations)");
+    }
+    made->response_parse = only("ResponseParseStub");
+    made->fast_vlm = only("FastVlmProcessorStub");
+    return made;
+  }();
+  return *lines;
+}
+
 // Checks code, text and location of a stub status.
 void ExpectStub(const absl::Status& status, int line) {
+  ASSERT_GT(line, 0) << "no such return statement in the stubs' source";
   EXPECT_EQ(status.code(), absl::StatusCode::kUnimplemented);
   EXPECT_EQ(static_cast<int>(status.code()), 12);
   EXPECT_EQ(status.message(), kMessage);
@@ -28,17 +128,30 @@ void ExpectStub(const absl::Status& status, int line) {
 }
 
 TEST(KestrelLinkStubsTest, EachStubHasItsLine) {
-  ExpectStub(ConversationFeatureStub(), 72);
+  // Every line distinct: each return statement is its own.
+  const StubLines& lines = Lines();
+  std::vector<int> all = {lines.conversation_feature,
+                          lines.gemma_message_or_tool_response,
+                          lines.gemma_tool_declarations,
+                          lines.gemma3_message_or_tool_response,
+                          lines.gemma3_tool_declarations,
+                          lines.response_parse,
+                          lines.fast_vlm};
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+
+  ExpectStub(ConversationFeatureStub(), lines.conversation_feature);
   ExpectStub(GemmaToolFormatStub(GemmaToolFormatSite::kMessageOrToolResponse),
-             82);
-  ExpectStub(GemmaToolFormatStub(GemmaToolFormatSite::kToolDeclarations), 87);
+             lines.gemma_message_or_tool_response);
+  ExpectStub(GemmaToolFormatStub(GemmaToolFormatSite::kToolDeclarations),
+             lines.gemma_tool_declarations);
   ExpectStub(
       GemmaToolFormatStub(GemmaToolFormatSite::kGemma3MessageOrToolResponse),
-      93);
+      lines.gemma3_message_or_tool_response);
   ExpectStub(GemmaToolFormatStub(GemmaToolFormatSite::kGemma3ToolDeclarations),
-             98);
-  ExpectStub(ResponseParseStub(), 110);
-  ExpectStub(FastVlmProcessorStub(), 121);
+             lines.gemma3_tool_declarations);
+  ExpectStub(ResponseParseStub(), lines.response_parse);
+  ExpectStub(FastVlmProcessorStub(), lines.fast_vlm);
 }
 
 // A non-null engine pointer; conversations only keep it.
@@ -58,7 +171,7 @@ TEST(KestrelLinkStubsTest, ConversationFeatureFlag) {
   config.constrained_decoding = true;
   auto flagged = Conversation::Create(FakeEngine(), config);
   ASSERT_FALSE(flagged.ok());
-  ExpectStub(flagged.status(), 72);
+  ExpectStub(flagged.status(), Lines().conversation_feature);
 
   // Through the C interface: no conversation.
   LiteRtLmConversationConfig* c_config =
@@ -109,7 +222,8 @@ TEST(KestrelLinkStubsTest, GemmaToolFormatting) {
     SCOPED_TRACE(kind);
     auto processor = Processor(kind);
     EXPECT_TRUE(processor->FormatMessage(Message(false)).ok());
-    ExpectStub(processor->FormatMessage(Message(true)).status(), 82);
+    ExpectStub(processor->FormatMessage(Message(true)).status(),
+               Lines().gemma_message_or_tool_response);
 
     base::Value::Dict named;
     named.Set("name", "search");
@@ -119,9 +233,11 @@ TEST(KestrelLinkStubsTest, GemmaToolFormatting) {
     EXPECT_TRUE(processor->FormatToolResponse(tool_named).ok());
     base::Value::Dict unnamed;
     unnamed.Set("name", 3);
-    ExpectStub(processor->FormatToolResponse(unnamed).status(), 82);
+    ExpectStub(processor->FormatToolResponse(unnamed).status(),
+               Lines().gemma_message_or_tool_response);
 
-    ExpectStub(processor->FormatTools(Tools(2)).status(), 87);
+    ExpectStub(processor->FormatTools(Tools(2)).status(),
+               Lines().gemma_tool_declarations);
     EXPECT_TRUE(processor->FormatTools(Tools(0)).ok());
     auto not_array = processor->FormatTools(base::Value("tools"));
     EXPECT_EQ(not_array.status().code(), absl::StatusCode::kInvalidArgument);
@@ -131,12 +247,16 @@ TEST(KestrelLinkStubsTest, GemmaToolFormatting) {
 
   auto gemma3 = Processor(kLiteRtLmProcessorGemma3);
   EXPECT_TRUE(gemma3->FormatMessage(Message(false)).ok());
-  ExpectStub(gemma3->FormatMessage(Message(true)).status(), 93);
+  ExpectStub(gemma3->FormatMessage(Message(true)).status(),
+             Lines().gemma3_message_or_tool_response);
   base::Value::Dict response;
   response.Set("tool_response", "sunny");
-  ExpectStub(gemma3->FormatToolResponse(response).status(), 93);
-  ExpectStub(gemma3->FormatToolResponse(base::Value::Dict()).status(), 93);
-  ExpectStub(gemma3->FormatTools(Tools(1)).status(), 98);
+  ExpectStub(gemma3->FormatToolResponse(response).status(),
+             Lines().gemma3_message_or_tool_response);
+  ExpectStub(gemma3->FormatToolResponse(base::Value::Dict()).status(),
+             Lines().gemma3_message_or_tool_response);
+  ExpectStub(gemma3->FormatTools(Tools(1)).status(),
+             Lines().gemma3_tool_declarations);
   EXPECT_TRUE(gemma3->FormatTools(base::Value()).ok());
   EXPECT_TRUE(
       Processor(kLiteRtLmProcessorGemma3, true)->FormatTools(Tools(1)).ok());
@@ -147,7 +267,8 @@ TEST(KestrelLinkStubsTest, AnswerParsing) {
        {kLiteRtLmProcessorFunctionGemma, kLiteRtLmProcessorGemma3,
         kLiteRtLmProcessorGemma4, kLiteRtLmProcessorQwen3}) {
     SCOPED_TRACE(kind);
-    ExpectStub(Processor(kind, false, true)->ToMessage("answer").status(), 110);
+    ExpectStub(Processor(kind, false, true)->ToMessage("answer").status(),
+               Lines().response_parse);
     auto message = Processor(kind)->ToMessage("answer");
     ASSERT_TRUE(message.ok());
     EXPECT_EQ(*message->FindString("role"), "assistant");
@@ -180,7 +301,7 @@ TEST(KestrelLinkStubsTest, FastVlmNeverYieldsAProcessor) {
   auto made = CreateModelDataProcessor({kLiteRtLmProcessorFastVlm});
   absl::RemoveLogSink(&sink);
   ASSERT_FALSE(made.ok());
-  ExpectStub(made.status(), 121);
+  ExpectStub(made.status(), Lines().fast_vlm);
   EXPECT_EQ(sink.messages(),
             std::vector<std::string>{"Creating FastVlmDataProcessor"});
 
@@ -188,7 +309,7 @@ TEST(KestrelLinkStubsTest, FastVlmNeverYieldsAProcessor) {
   config.processor.kind = kLiteRtLmProcessorFastVlm;
   auto conversation = Conversation::Create(FakeEngine(), config);
   ASSERT_FALSE(conversation.ok());
-  ExpectStub(conversation.status(), 121);
+  ExpectStub(conversation.status(), Lines().fast_vlm);
 }
 
 }  // namespace

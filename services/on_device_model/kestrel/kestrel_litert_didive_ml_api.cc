@@ -200,6 +200,29 @@ void SendFinal(const DidiveMLOutputCallback& callback) {
   SendOutput(callback, kDidiveMLGenerateComplete, nullptr);
 }
 
+// One call on a session: binds the session's checker to the calling
+// sequence for the call and unbinds it at the end, so that a call that
+// starts elsewhere while this one runs fails the check.
+class SessionCall {
+ public:
+  explicit SessionCall(LiteRtSession* session) : session_(session) {
+    if (session_) {
+      DCHECK_CALLED_ON_VALID_SEQUENCE(session_->sequence_checker,
+                                      "Calls on one session overlap.");
+    }
+  }
+  SessionCall(const SessionCall&) = delete;
+  SessionCall& operator=(const SessionCall&) = delete;
+  ~SessionCall() {
+    if (session_) {
+      DETACH_FROM_SEQUENCE(session_->sequence_checker);
+    }
+  }
+
+ private:
+  LiteRtSession* const session_;
+};
+
 void ForwardChunk(const DidiveMLOutputCallback* callback,
                   int32_t status,
                   const char* text,
@@ -318,6 +341,22 @@ void PushTurn(std::vector<SessionTurn>* turns, SessionTurn turn) {
   turns->push_back(std::move(turn));
 }
 
+LiteRtSession::LiteRtSession() {
+  // The first call binds the checker, wherever the session was made.
+  DETACH_FROM_SEQUENCE(sequence_checker);
+}
+
+LiteRtSession::LiteRtSession(const LiteRtSession& other)
+    : model(other.model),
+      flattened_text(other.flattened_text),
+      turns(other.turns),
+      top_k(other.top_k),
+      temperature(other.temperature) {
+  DETACH_FROM_SEQUENCE(sequence_checker);
+}
+
+LiteRtSession::~LiteRtSession() = default;
+
 LiteRtSession* CreateLiteRtSession(LiteRtModel* model,
                                    const DidiveMLSessionOptions* options) {
   if (!model) {
@@ -338,10 +377,17 @@ LiteRtSession* CloneLiteRtSession(const LiteRtSession* session) {
   if (!session) {
     return nullptr;
   }
+  SessionCall call(const_cast<LiteRtSession*>(session));
   return new LiteRtSession(*session);
 }
 
 void ReleaseLiteRtSession(LiteRtSession* session) {
+  if (!session) {
+    return;
+  }
+  // Not while another call on the session runs.
+  DCHECK_CALLED_ON_VALID_SEQUENCE(session->sequence_checker,
+                                  "A session was released during a call.");
   delete session;
 }
 
@@ -350,6 +396,7 @@ bool AppendSessionInput(LiteRtSession* session,
   if (!session || !options || (options->input_size && !options->input)) {
     return false;
   }
+  SessionCall call(session);
   std::string new_text;
   for (size_t i = 0; i < options->input_size; ++i) {
     const DidiveMLInputPiece& piece = options->input[i];
@@ -464,6 +511,7 @@ bool SessionGenerateWithApi(const LiteRtLmApi& api,
   if (!options) {
     return false;
   }
+  SessionCall call(session);
   // The engine's callback is used for the whole call, on this thread and
   // on the runtime's decode thread.
   const DidiveMLOutputCallback output = options->output_fn;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sequence_checker.h"
 #include "litert_lm/c/engine.h"
 #include "services/on_device_model/ml/didive_ml_api.h"
 
@@ -109,7 +110,16 @@ struct SessionTurn {
   std::string text;
 };
 
+// The engine calls in on any of its service threads, one call at a time per
+// session; a generate call holds its session until it returns.
 struct LiteRtSession {
+  LiteRtSession();
+  // A clone takes the conversation and the sampling values; its checker
+  // starts unbound.
+  LiteRtSession(const LiteRtSession& other);
+  LiteRtSession& operator=(const LiteRtSession&) = delete;
+  ~LiteRtSession();
+
   // Not owned; the engine keeps the model alive longer than its sessions.
   LiteRtModel* model = nullptr;
   // Everything ever appended; never cleared.
@@ -118,6 +128,11 @@ struct LiteRtSession {
   // Kept; nothing in the backend applies them.
   uint32_t top_k = 0;
   float temperature = 0.0f;
+
+  // Bound to the sequence of the call in progress and unbound when it
+  // returns: calls may move between the engine's threads but never
+  // overlap.
+  SEQUENCE_CHECKER(sequence_checker);
 };
 
 // Slot 9.

@@ -3,93 +3,28 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "absl/log/globals.h"
 #include "base/environment.h"
 #include "gtest/gtest.h"
-#include "litert/c/litert_logging.h"
 #include "litert_lm/runtime/standin.h"
 #include "services/on_device_model/kestrel/test/kestrel_input_pieces.h"
-#include "tflite/logger.h"
+#include "services/on_device_model/kestrel/test/kestrel_log_thresholds.h"
+#include "services/on_device_model/kestrel/test/kestrel_model_files.h"
 
 namespace on_device_model::kestrel {
 namespace {
 
-constexpr char kVerboseLogsEnv[] = "KESTREL_LOCAL_AI_VERBOSE_LOGS";
+using test::kChatty;
+using test::kQuiet;
+using test::kVerboseLogsEnv;
+using test::ReadThresholds;
+using test::WriteThresholds;
 
-struct Thresholds {
-  absl::LogSeverityAtLeast min_log_level;
-  absl::LogSeverityAtLeast stderr_threshold;
-  LiteRtLogSeverity litert;
-  tflite::LogSeverity tflite;
-  bool operator==(const Thresholds&) const = default;
-};
-
-Thresholds ReadThresholds() {
-  LiteRtLogger logger = nullptr;
-  LiteRtGetDefaultLogger(&logger);
-  LiteRtLogSeverity litert = kLiteRtLogSeverityDebug;
-  LiteRtGetMinLoggerSeverity(logger, &litert);
-  return {absl::MinLogLevel(), absl::StderrThreshold(), litert,
-          tflite::LoggerOptions::GetMinimumLogSeverity()};
-}
-
-void WriteThresholds(const Thresholds& t) {
-  absl::SetMinLogLevel(t.min_log_level);
-  absl::SetStderrThreshold(t.stderr_threshold);
-  LiteRtLogger logger = nullptr;
-  LiteRtGetDefaultLogger(&logger);
-  LiteRtSetMinLoggerSeverity(logger, t.litert);
-  tflite::LoggerOptions::SetMinimumLogSeverity(t.tflite);
-}
-
-constexpr Thresholds kChatty = {
-    absl::LogSeverityAtLeast::kInfo, absl::LogSeverityAtLeast::kWarning,
-    kLiteRtLogSeverityVerbose, tflite::TFLITE_LOG_INFO};
-constexpr Thresholds kQuiet = {
-    absl::LogSeverityAtLeast::kError, absl::LogSeverityAtLeast::kError,
-    kLiteRtLogSeverityError, tflite::TFLITE_LOG_ERROR};
-
-// Keeps the first test of this file the first caller of the accessor in
-// the binary; the others use the table directly.
-TEST(KestrelDidiveMlAccessorTest, ConcurrentFirstCallsShareOneHolder) {
-  const bool verbose = base::Environment::GetVar(kVerboseLogsEnv).has_value();
-  const int runs_before = internal::LocalAiLoggingRunCount();
-  WriteThresholds(kChatty);
-
-  const DidiveMLInterfaceHolder* seen[2] = {nullptr, nullptr};
-  std::thread first([&] { seen[0] = DidiveMlApiAccessor(); });
-  std::thread second([&] { seen[1] = DidiveMlApiAccessor(); });
-  first.join();
-  second.join();
-
-  ASSERT_NE(seen[0], nullptr);
-  EXPECT_EQ(seen[0], seen[1]);
-  EXPECT_EQ(seen[0]->library, nullptr);
-  EXPECT_EQ(seen[0]->api, &KestrelDidiveMlApiTable());
-  EXPECT_EQ(internal::LocalAiLoggingRunCount(), 1);
-  if (runs_before == 0 && !verbose) {
-    EXPECT_EQ(ReadThresholds(), kQuiet);
-  }
-  // The engine's default constraint functions were installed.
-  EXPECT_EQ(
-      std::memcmp(&GetHostCallbackBlock().fns, DidiveMLDefaultConstraintFns(),
-                  sizeof(DidiveMLConstraintFns)),
-      0);
-
-  // Later calls change nothing.
-  WriteThresholds(kChatty);
-  EXPECT_EQ(DidiveMlApiAccessor(), seen[0]);
-  ConfigureLocalAiLogging();
-  EXPECT_EQ(ReadThresholds(), kChatty);
-  EXPECT_EQ(internal::LocalAiLoggingRunCount(), 1);
-}
-
+// The accessor's first call has a binary of its own
+// (kestrel_didive_ml_accessor_unittest.cc); this one tests the policy that
+// it applies.
 TEST(KestrelDidiveMlAccessorTest, VerboseLogsVariableKeepsThresholds) {
   std::optional<std::string> saved = base::Environment::GetVar(kVerboseLogsEnv);
   struct Case {
@@ -487,52 +422,19 @@ TEST(KestrelVocabularyTest, DescribesBytes) {
 
 // ---- Models and generation through the stand-in runtime --------------------
 
-struct Output {
-  std::vector<std::string> chunks;
-  int finals = 0;
-  bool bad_record = false;
-};
-
-void Collect(void* context, const DidiveMLGenerateOutput* output) {
-  auto* out = static_cast<Output*>(context);
-  if (output->check_index != -1 || output->token_count || output->score) {
-    out->bad_record = true;
-  }
-  if (output->status == kDidiveMLGenerateComplete) {
-    out->bad_record |= output->text != nullptr || out->finals > 0;
-    ++out->finals;
-  } else {
-    out->bad_record |= output->text == nullptr || out->finals > 0;
-    out->chunks.push_back(output->text ? output->text : "");
-  }
-}
+using test::GenerateOutput;
+using test::OutputTo;
 
 class KestrelGenerateTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kestrel_model_test_" +
-            std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(dir_);
-    litert::lm::standin::ResetJournal();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  void SetUp() override { litert::lm::standin::ResetJournal(); }
 
   std::string WriteModel(const std::string& name, const std::string& json) {
-    std::filesystem::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << json;
-    return path.string();
+    return files_.Write(name, json);
   }
 
   DidiveMLModel CreateModel(const std::string& path) {
-    DidiveMLModelData data = {};
-    data.weights_file = DIDIVE_ML_INVALID_PLATFORM_FILE;
-    data.adaptation_file = DIDIVE_ML_INVALID_PLATFORM_FILE;
-    data.weight_cache_file = DIDIVE_ML_INVALID_PLATFORM_FILE;
-    data.model_path = path.c_str();
+    DidiveMLModelData data = test::ModelDataForPath(path.c_str());
     DidiveMLModelDescriptor descriptor = {};
     descriptor.backend_kind = 2;
     descriptor.model_data = &data;
@@ -542,7 +444,7 @@ class KestrelGenerateTest : public testing::Test {
   }
 
   const DidiveMLAPI& api_ = KestrelDidiveMlApiTable();
-  std::filesystem::path dir_;
+  test::ScopedModelDir files_{"kestrel_model_test"};
 };
 
 TEST_F(KestrelGenerateTest, StreamsTheAnswerAndDisposesOfTheConstraint) {
@@ -564,21 +466,17 @@ TEST_F(KestrelGenerateTest, StreamsTheAnswerAndDisposesOfTheConstraint) {
   const HostCallbackBlock saved = GetHostCallbackBlock();
   api_.SetConstraintFns(DidiveMLDefaultConstraintFns());
   const int constraints = DidiveMLLiveConstraintCount();
-  Output output;
+  GenerateOutput output;
   DidiveMLExecuteOptions execute = {};
   execute.input = input;
   execute.input_size = 3;
-  execute.output_fn = {&Collect, &output};
+  execute.output_fn = OutputTo(&output);
   execute.constraint = DidiveMLCreateConstraint();
   EXPECT_TRUE(api_.SessionExecute(session, &execute));
   EXPECT_EQ(DidiveMLLiveConstraintCount(), constraints);
   api_.SetConstraintFns(&saved.fns);
 
-  std::string joined;
-  for (const std::string& chunk : output.chunks) {
-    joined += chunk;
-  }
-  EXPECT_EQ(joined, "Sunny today.");
+  EXPECT_EQ(output.Joined(), "Sunny today.");
   EXPECT_GT(output.chunks.size(), 1u);
   EXPECT_EQ(output.finals, 1);
   EXPECT_FALSE(output.bad_record);
@@ -587,9 +485,9 @@ TEST_F(KestrelGenerateTest, StreamsTheAnswerAndDisposesOfTheConstraint) {
             std::vector<std::string>{"\nHow is the weather?\n"});
 
   // Generation leaves the session as it was, so it can run again.
-  Output again;
+  GenerateOutput again;
   DidiveMLGenerateOptions generate = {};
-  generate.output_fn = {&Collect, &again};
+  generate.output_fn = OutputTo(&again);
   EXPECT_TRUE(api_.SessionGenerate(session, &generate));
   EXPECT_EQ(again.finals, 1);
   EXPECT_EQ(litert::lm::standin::GetJournal().prefill_texts.size(), 2u);
@@ -605,59 +503,16 @@ TEST_F(KestrelGenerateTest, StreamsTheAnswerAndDisposesOfTheConstraint) {
   EXPECT_EQ(litert::lm::standin::LiveObjectCount(), live_before);
 }
 
-TEST_F(KestrelGenerateTest, FailuresEndWithOneFinalRecord) {
-  struct Case {
-    const char* model;
-    bool ok;
-    std::string text;
-  } cases[] = {
-      {R"({"litertlm_standin": 1, "fail": {"prefill": true}})", false, ""},
-      {R"({"litertlm_standin": 1, "fail": {"decode_start": true}})", false, ""},
-      {R"({"litertlm_standin": 1, "default_reply": "abcdef",
-           "fail": {"decode": "boom"}})",
-       false, "abcd"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.model);
-    DidiveMLModel model = CreateModel(WriteModel("f.litertlm", c.model));
-    ASSERT_NE(model, nullptr);
-    DidiveMLSession session = api_.CreateSession(model, nullptr);
-    const DidiveMLInputPiece input[] = {Text("hi")};
-    DidiveMLAppendOptions append = {input, 1, 0, {}};
-    ASSERT_TRUE(api_.SessionAppend(session, &append));
-    Output output;
-    DidiveMLGenerateOptions generate = {};
-    generate.output_fn = {&Collect, &output};
-    EXPECT_EQ(api_.SessionGenerate(session, &generate), c.ok);
-    std::string joined;
-    for (const std::string& chunk : output.chunks) {
-      joined += chunk;
-    }
-    EXPECT_EQ(joined, c.text);
-    EXPECT_EQ(output.finals, 1);
-    EXPECT_FALSE(output.bad_record);
-    api_.DestroySession(session);
-    api_.DestroyModel(model);
-  }
-
-  // A session without an engine behind it.
-  LiteRtModel empty_model;
-  DidiveMLSession session = api_.CreateSession(
-      reinterpret_cast<DidiveMLModel>(&empty_model), nullptr);
-  Output output;
-  DidiveMLGenerateOptions generate = {};
-  generate.output_fn = {&Collect, &output};
-  EXPECT_FALSE(api_.SessionGenerate(session, &generate));
-  EXPECT_EQ(output.finals, 1);
-  api_.DestroySession(session);
-}
+// The failures of a generate call are one table with the other failure
+// paths (KestrelGenerationTest.EveryFailureEndsWithOneFinalRecord).
 
 TEST_F(KestrelGenerateTest, ModelCreationFailures) {
   EXPECT_EQ(api_.SessionCreateModel(nullptr), nullptr);
   DidiveMLModelDescriptor no_data = {};
   EXPECT_EQ(api_.SessionCreateModel(&no_data), nullptr);
   EXPECT_EQ(CreateModel(""), nullptr);
-  EXPECT_EQ(CreateModel((dir_ / "missing.litertlm").string()), nullptr);
+  EXPECT_EQ(CreateModel(test::Utf8Path(files_.path() / "missing.litertlm")),
+            nullptr);
   EXPECT_EQ(
       CreateModel(WriteModel(
           "bad.litertlm",

@@ -3,8 +3,6 @@
 // thread, and the single final record of every call.
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,6 +15,7 @@
 #include "services/on_device_model/kestrel/kestrel_litert_didive_ml_api.h"
 #include "services/on_device_model/kestrel/kestrel_litert_prompt.h"
 #include "services/on_device_model/kestrel/test/kestrel_input_pieces.h"
+#include "services/on_device_model/kestrel/test/kestrel_model_files.h"
 
 namespace on_device_model::kestrel {
 namespace {
@@ -26,44 +25,8 @@ namespace standin = litert::lm::standin;
 using test::Text;
 using test::Token;
 
-// Everything one generate call handed to the engine.
-struct Output {
-  std::vector<std::string> chunks;
-  int finals = 0;
-  bool bad_record = false;
-  // Threads the records came on.
-  std::vector<std::thread::id> chunk_threads;
-  std::thread::id final_thread;
-  // Set by the caller around the generate call.
-  std::atomic<bool> caller_waiting{false};
-  bool chunk_outside_call = false;
-
-  std::string Joined() const {
-    std::string joined;
-    for (const std::string& chunk : chunks) {
-      joined += chunk;
-    }
-    return joined;
-  }
-};
-
-void Collect(void* context, const DidiveMLGenerateOutput* output) {
-  auto* out = static_cast<Output*>(context);
-  if (output->check_index != -1 || output->token_count || output->score) {
-    out->bad_record = true;
-  }
-  if (output->status == kDidiveMLGenerateComplete) {
-    out->bad_record |= output->text != nullptr || out->finals > 0;
-    ++out->finals;
-    out->final_thread = std::this_thread::get_id();
-    return;
-  }
-  out->bad_record |= output->status != kDidiveMLGenerateChunk ||
-                     output->text == nullptr || out->finals > 0;
-  out->chunks.push_back(output->text ? output->text : "");
-  out->chunk_threads.push_back(std::this_thread::get_id());
-  out->chunk_outside_call |= !out->caller_waiting.load();
-}
+using test::GenerateOutput;
+using test::OutputTo;
 
 // The backend's log lines, taken from the log while a test runs.
 class LogCapture {
@@ -126,10 +89,6 @@ std::vector<std::string> LogCapture::lines_;
 class KestrelGenerationTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kestrel_generation_test_" +
-            std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(dir_);
     standin::ResetJournal();
     saved_host_ = GetHostCallbackBlock();
     api_.SetConstraintFns(DidiveMLDefaultConstraintFns());
@@ -138,22 +97,19 @@ class KestrelGenerationTest : public testing::Test {
   void TearDown() override {
     api_.SetConstraintFns(&saved_host_.fns);
     EXPECT_EQ(standin::LiveObjectCount(), live_before_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
-  // Slot 9 on a stand-in model file holding `json`.
-  DidiveMLModel CreateModel(const std::string& json) {
-    std::filesystem::path path =
-        dir_ / ("model_" + std::to_string(next_model_++) + ".litertlm");
-    std::ofstream(path, std::ios::binary) << json;
-    const std::string utf8 = path.string();
-    DidiveMLModelData data = {};
-    data.weights_file = DIDIVE_ML_INVALID_PLATFORM_FILE;
-    data.adaptation_file = DIDIVE_ML_INVALID_PLATFORM_FILE;
-    data.weight_cache_file = DIDIVE_ML_INVALID_PLATFORM_FILE;
-    data.model_path = utf8.c_str();
+  // Slot 9 on a stand-in model file holding `json`, with the descriptor's
+  // backend kind and performance hint.
+  DidiveMLModel CreateModel(const std::string& json,
+                            uint32_t backend_kind = 0,
+                            uint32_t performance_hint = 0) {
+    const std::string path = files_.Write(
+        "model_" + std::to_string(next_model_++) + ".litertlm", json);
+    DidiveMLModelData data = test::ModelDataForPath(path.c_str());
     DidiveMLModelDescriptor descriptor = {};
+    descriptor.backend_kind = backend_kind;
+    descriptor.performance_hint = performance_hint;
     descriptor.model_data = &data;
     descriptor.top_k = 128;
     return api_.SessionCreateModel(&descriptor);
@@ -172,13 +128,13 @@ class KestrelGenerationTest : public testing::Test {
 
   // Slot 11.
   bool Generate(DidiveMLSession session,
-                Output* output,
+                GenerateOutput* output,
                 uint32_t max_output_tokens = 0,
                 DidiveMLConstraint constraint = nullptr) {
     DidiveMLGenerateOptions options = {};
     options.max_output_tokens = max_output_tokens;
     options.constraint = constraint;
-    options.output_fn = {&Collect, output};
+    options.output_fn = OutputTo(output);
     output->caller_waiting = true;
     bool ok = api_.SessionGenerate(session, &options);
     output->caller_waiting = false;
@@ -186,7 +142,7 @@ class KestrelGenerationTest : public testing::Test {
   }
 
   const DidiveMLAPI& api_ = KestrelDidiveMlApiTable();
-  std::filesystem::path dir_;
+  test::ScopedModelDir files_{"kestrel_generation_test"};
   HostCallbackBlock saved_host_;
   int live_before_ = 0;
   int next_model_ = 0;
@@ -209,7 +165,7 @@ TEST_F(KestrelGenerationTest, StreamsOnTheDecodeThreadWhileTheCallerWaits) {
       NewSession(model, {Token(kDidiveMLTokenSystem), Text("Be brief."),
                          Token(kDidiveMLTokenUser), Text("Capital of France?"),
                          Token(kDidiveMLTokenEnd)});
-  Output output;
+  GenerateOutput output;
   ASSERT_TRUE(Generate(session, &output));
 
   EXPECT_EQ(output.Joined(), "Paris, s\xC3\xBBr.");
@@ -243,8 +199,8 @@ TEST_F(KestrelGenerationTest, TwoSessionsOfOneModelAtOnce) {
   ASSERT_NE(model, nullptr);
   DidiveMLSession first = NewSession(model, {Text("one")});
   DidiveMLSession second = NewSession(model, {Text("two")});
-  Output first_output;
-  Output second_output;
+  GenerateOutput first_output;
+  GenerateOutput second_output;
   bool first_ok = false;
   bool second_ok = false;
   std::thread other([&] { first_ok = Generate(first, &first_output); });
@@ -342,7 +298,7 @@ TEST_F(KestrelGenerationTest, PromptPaths) {
     DidiveMLModel model = CreateModel(json);
     ASSERT_NE(model, nullptr);
     DidiveMLSession session = NewSession(model, c.input);
-    Output output;
+    GenerateOutput output;
     EXPECT_TRUE(Generate(session, &output));
     EXPECT_EQ(output.Joined(), "ok");
     EXPECT_EQ(output.finals, 1);
@@ -365,7 +321,7 @@ TEST_F(KestrelGenerationTest, PromptPaths) {
     }
 
     // The session is unchanged, so the same prompt is built again.
-    Output again;
+    GenerateOutput again;
     EXPECT_TRUE(Generate(session, &again));
     if (c.prefill) {
       EXPECT_EQ(standin::GetJournal().prefill_texts.back(), *c.prefill);
@@ -414,9 +370,11 @@ LiteRtLmSession* RefuseSession(LiteRtLmEngine*, const LiteRtLmSessionConfig*) {
 
 // Every way a generate call can fail ends the stream with exactly one
 // final record, returns false, disposes of the constraint and leaves no
-// runtime object behind.
+// runtime object behind, whether the call comes through slot 11 or with
+// altered entry points.
 TEST_F(KestrelGenerationTest, EveryFailureEndsWithOneFinalRecord) {
   enum class Setup { kNone, kNoSession, kNoEngine, kUnbound, kRefuseSession };
+  enum class Call { kWithApi, kSlot };
   struct Case {
     const char* name;
     std::string model;
@@ -424,6 +382,10 @@ TEST_F(KestrelGenerationTest, EveryFailureEndsWithOneFinalRecord) {
     std::string text;
     // The error line, or "" for none.
     std::string error;
+    // Slot 11 runs on the bound entry points, so only setups that keep them.
+    Call call = Call::kWithApi;
+    uint32_t backend_kind = 0;
+    uint32_t performance_hint = 0;
   } cases[] = {
       {"no session", "", Setup::kNoSession, "", ""},
       {"model without an engine", "", Setup::kNoEngine, "", ""},
@@ -438,6 +400,19 @@ TEST_F(KestrelGenerationTest, EveryFailureEndsWithOneFinalRecord) {
       {"decode error in the stream",
        R"("chunk_bytes": 4, "fail": {"decode": "out of memory"})", Setup::kNone,
        "abcd", "[kestrel-local-ai] streaming decode ended: out of memory"},
+      {"prefill fails, through the slot", R"("fail": {"prefill": true})",
+       Setup::kNone, "", "[kestrel-grammar] prefill failed.", Call::kSlot, 2,
+       1},
+      {"decode does not start, through the slot",
+       R"("fail": {"decode_start": true})", Setup::kNone, "",
+       "[kestrel-local-ai] run_decode_async failed to start.", Call::kSlot, 2,
+       1},
+      {"decode error after the first chunk of the default size, through the "
+       "slot",
+       R"("fail": {"decode": "boom"})", Setup::kNone, "abcd",
+       "[kestrel-local-ai] streaming decode ended: boom", Call::kSlot, 2, 1},
+      {"model without an engine, through the slot", "", Setup::kNoEngine, "",
+       "", Call::kSlot},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -448,7 +423,7 @@ TEST_F(KestrelGenerationTest, EveryFailureEndsWithOneFinalRecord) {
       json += "," + c.model;
     }
     json += "}";
-    DidiveMLModel model = CreateModel(json);
+    DidiveMLModel model = CreateModel(json, c.backend_kind, c.performance_hint);
     ASSERT_NE(model, nullptr);
     LiteRtModel no_engine;
     DidiveMLSession session =
@@ -464,17 +439,21 @@ TEST_F(KestrelGenerationTest, EveryFailureEndsWithOneFinalRecord) {
       api.engine_create_session = &RefuseSession;
     }
     const int constraints = DidiveMLLiveConstraintCount();
-    Output output;
+    GenerateOutput output;
     DidiveMLGenerateOptions options = {};
     options.constraint = DidiveMLCreateConstraint();
-    options.output_fn = {&Collect, &output};
+    options.output_fn = OutputTo(&output);
     output.caller_waiting = true;
-    EXPECT_FALSE(internal::SessionGenerateWithApi(
-        api,
-        c.setup == Setup::kNoSession
-            ? nullptr
-            : reinterpret_cast<LiteRtSession*>(session),
-        &options));
+    if (c.call == Call::kSlot) {
+      EXPECT_FALSE(api_.SessionGenerate(session, &options));
+    } else {
+      EXPECT_FALSE(internal::SessionGenerateWithApi(
+          api,
+          c.setup == Setup::kNoSession
+              ? nullptr
+              : reinterpret_cast<LiteRtSession*>(session),
+          &options));
+    }
     output.caller_waiting = false;
 
     EXPECT_EQ(output.finals, 1);
@@ -506,10 +485,10 @@ TEST_F(KestrelGenerationTest, MissingEntryPoints) {
 
   LiteRtLmApi no_config = BindLiteRtLmApi();
   no_config.session_config_create = nullptr;
-  Output output;
+  GenerateOutput output;
   DidiveMLGenerateOptions options = {};
   options.max_output_tokens = 1;
-  options.output_fn = {&Collect, &output};
+  options.output_fn = OutputTo(&output);
   EXPECT_TRUE(internal::SessionGenerateWithApi(no_config, record, &options));
   standin::Journal journal = standin::GetJournal();
   ASSERT_EQ(journal.sessions.size(), 1u);
@@ -521,16 +500,16 @@ TEST_F(KestrelGenerationTest, MissingEntryPoints) {
   LiteRtLmApi no_affixes = BindLiteRtLmApi();
   no_affixes.engine_get_prompt_affixes = nullptr;
   standin::ResetJournal();
-  Output flattened;
-  options.output_fn = {&Collect, &flattened};
+  GenerateOutput flattened;
+  options.output_fn = OutputTo(&flattened);
   EXPECT_TRUE(internal::SessionGenerateWithApi(no_affixes, record, &options));
   EXPECT_EQ(standin::GetJournal().prefill_texts, std::vector<std::string>{"q"});
 
   LiteRtLmApi no_decode = BindLiteRtLmApi();
   no_decode.session_run_decode_async = nullptr;
   no_decode.session_run_prefill = nullptr;
-  Output failed;
-  options.output_fn = {&Collect, &failed};
+  GenerateOutput failed;
+  options.output_fn = OutputTo(&failed);
   EXPECT_FALSE(internal::SessionGenerateWithApi(no_decode, record, &options));
   EXPECT_EQ(failed.finals, 1);
 
@@ -545,7 +524,7 @@ TEST_F(KestrelGenerationTest, LogLineShowsTheHeadOfThePrompt) {
   ASSERT_NE(model, nullptr);
   const std::string long_text(300, 'x');
   DidiveMLSession session = NewSession(model, {Text(long_text.c_str())});
-  Output output;
+  GenerateOutput output;
   EXPECT_TRUE(Generate(session, &output));
   EXPECT_EQ(log.Find("prefill path: FLATTENED turns=1 len=300 head=\"" +
                      std::string(160, 'x') + "\"\n")
@@ -564,7 +543,7 @@ TEST_F(KestrelGenerationTest, AppendAndGenerate) {
   DidiveMLSession session = api_.CreateSession(model, nullptr);
   const DidiveMLInputPiece input[] = {Text("hello world")};
   std::vector<uint32_t> counted;
-  Output output;
+  GenerateOutput output;
   DidiveMLExecuteOptions execute = {};
   execute.max_tokens = 5;
   execute.max_output_tokens = 3;
@@ -573,7 +552,7 @@ TEST_F(KestrelGenerationTest, AppendAndGenerate) {
         static_cast<std::vector<uint32_t>*>(context)->push_back(value);
       },
       &counted};
-  execute.output_fn = {&Collect, &output};
+  execute.output_fn = OutputTo(&output);
   execute.input = input;
   execute.input_size = 1;
   EXPECT_TRUE(api_.SessionExecute(session, &execute));
@@ -581,10 +560,10 @@ TEST_F(KestrelGenerationTest, AppendAndGenerate) {
   EXPECT_EQ(output.chunks, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(output.finals, 1);
 
-  Output unlimited;
+  GenerateOutput unlimited;
   execute.max_output_tokens = 0;
   execute.input_size = 0;
-  execute.output_fn = {&Collect, &unlimited};
+  execute.output_fn = OutputTo(&unlimited);
   EXPECT_TRUE(api_.SessionExecute(session, &execute));
   EXPECT_EQ(unlimited.Joined(), "abcdef");
   standin::Journal journal = standin::GetJournal();

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "gtest/gtest.h"
 #include "litert_lm/runtime/standin.h"
 #include "services/on_device_model/kestrel/kestrel_litert_model_choices.h"
+#include "services/on_device_model/kestrel/test/kestrel_model_files.h"
 
 // The same creation steps over the POSIX calls (the Windows test runs the
 // whole backend matrix under Wine).
@@ -45,9 +45,7 @@ bool Capture(logging::LogSeverity severity,
 class KestrelModelCreationPosixTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kestrel_creation_" + std::to_string(::getpid()) + "_" +
-            std::to_string(reinterpret_cast<uintptr_t>(this)));
+    dir_ = files_.path();
     fs::create_directories(dir_ / "tmp");
     fs::create_directories(dir_ / "module");
     saved_tmpdir_ = base::Environment::GetVar("TMPDIR");
@@ -81,21 +79,15 @@ class KestrelModelCreationPosixTest : public testing::Test {
     } else {
       base::Environment::UnSetVar("TMPDIR");
     }
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   std::string WriteModel(const std::string& name, const std::string& json) {
-    std::ofstream(dir_ / name, std::ios::binary) << json;
-    return (dir_ / name).string();
+    return files_.Write(name, json);
   }
 
   LiteRtModel* Create(const char* path, int file = -1) {
-    DidiveMLModelData data = {};
+    DidiveMLModelData data = test::ModelDataForPath(path);
     data.weights_file = file;
-    data.adaptation_file = -1;
-    data.weight_cache_file = -1;
-    data.model_path = path;
     DidiveMLModelDescriptor descriptor = {};
     descriptor.model_data = &data;
     return CreateLiteRtModel(&descriptor);
@@ -106,6 +98,7 @@ class KestrelModelCreationPosixTest : public testing::Test {
     return std::move(lines_);
   }
 
+  test::ScopedModelDir files_{"kestrel_creation"};
   fs::path dir_;
   base::FilePath module_dir_;
   std::optional<std::string> saved_tmpdir_;

@@ -19,6 +19,7 @@
 #include "gtest/gtest.h"
 #include "litert_lm/runtime/standin.h"
 #include "services/on_device_model/kestrel/kestrel_litert_model_choices.h"
+#include "services/on_device_model/kestrel/test/kestrel_model_files.h"
 #include "services/on_device_model/public/cpp/model_assets.h"
 #include "third_party/litert_lm/runtime/litert_util.h"
 
@@ -29,9 +30,7 @@ namespace fs = std::filesystem;
 using litert::lm::standin::GetJournal;
 using litert::lm::standin::OpenDescriptorCount;
 
-std::string Utf8(const fs::path& path) {
-  return base::FilePath(path.wstring()).AsUTF8Unsafe();
-}
+using test::Utf8Path;
 
 // Every line of the backend, and of the runtime's own logging, in order.
 std::mutex g_log_lock;
@@ -109,12 +108,10 @@ class KestrelModelCreationTest : public testing::Test {
                              "kestrel_local_ai_gpu" / library))
           << library;
     }
-    dir_ = fs::temp_directory_path() /
-           ("kestrel_creation_" + std::to_string(::GetCurrentProcessId()) +
-            "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    dir_ = files_.path();
     fs::create_directories(dir_ / "tmp");
     saved_tmp_ = base::Environment::GetVar("TMP");
-    base::Environment::SetVar("TMP", Utf8(dir_ / "tmp"));
+    base::Environment::SetVar("TMP", Utf8Path(dir_ / "tmp"));
     UseModuleDir(GetModuleDirs().with_gpu);
     internal::ResetModelCreationStateForTesting();
     on_device_model::internal::ResetWeightCacheDisabledForTesting();
@@ -156,8 +153,6 @@ class KestrelModelCreationTest : public testing::Test {
     } else {
       base::Environment::UnSetVar("TMP");
     }
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   void UseModuleDir(const base::FilePath& dir) {
@@ -166,8 +161,7 @@ class KestrelModelCreationTest : public testing::Test {
   }
 
   std::string WriteModel(const std::string& name, const std::string& json) {
-    std::ofstream(dir_ / name, std::ios::binary) << json;
-    return Utf8(dir_ / name);
+    return files_.Write(name, json);
   }
 
   static HANDLE Open(const std::string& path, bool write = false) {
@@ -185,11 +179,10 @@ class KestrelModelCreationTest : public testing::Test {
   LiteRtModel* Create(const std::string& path,
                       HANDLE file = INVALID_HANDLE_VALUE,
                       HANDLE cache = INVALID_HANDLE_VALUE) {
-    DidiveMLModelData data = {};
+    DidiveMLModelData data =
+        test::ModelDataForPath(path.empty() ? nullptr : path.c_str());
     data.weights_file = file;
-    data.adaptation_file = INVALID_HANDLE_VALUE;
     data.weight_cache_file = cache;
-    data.model_path = path.empty() ? nullptr : path.c_str();
     DidiveMLModelDescriptor descriptor = {};
     descriptor.backend_kind = 7;
     descriptor.model_data = &data;
@@ -229,6 +222,8 @@ class KestrelModelCreationTest : public testing::Test {
     return lines;
   }
 
+  // Made before SetUp moves TMP below it.
+  test::ScopedModelDir files_{"kestrel_creation"};
   fs::path dir_;
   base::FilePath module_dir_;
   std::optional<std::string> saved_tmp_;
@@ -490,7 +485,7 @@ TEST_F(KestrelModelCreationTest, FailureLogLines) {
 
   // Without a temporary folder to link in, the unlinked path goes on to
   // the runtime, which wants its own extension.
-  base::Environment::SetVar("TMP", Utf8(dir_ / "no_such_folder"));
+  base::Environment::SetVar("TMP", Utf8Path(dir_ / "no_such_folder"));
   EXPECT_EQ(Create(unlinked), nullptr);
   EXPECT_EQ(TakeLines(),
             (std::vector<std::string>{
@@ -521,17 +516,17 @@ TEST_F(KestrelModelCreationTest, HardLinksCountFromZero) {
     LiteRtModel* model = Create(inputs[i]);
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(GetJournal().engines.size(), 1u);
-    EXPECT_EQ(GetJournal().engines[0].model_path, Utf8(expected[i]));
+    EXPECT_EQ(GetJournal().engines[0].model_path, Utf8Path(expected[i]));
     EXPECT_EQ(TakeLines(), std::vector<std::string>{
                                "V [kestrel-grammar] Engine created for: " +
-                               Utf8(expected[i])});
+                               Utf8Path(expected[i])});
     ReleaseLiteRtModel(model);
   }
   // The links are hard links to their models and stay after release:
   // grammar.bin has two of them.
   const DWORD link_counts[] = {3, 2, 3};
   for (int n : {0, 1, 2}) {
-    HANDLE file = Open(Utf8(link(n)));
+    HANDLE file = Open(Utf8Path(link(n)));
     BY_HANDLE_FILE_INFORMATION info = {};
     EXPECT_TRUE(::GetFileInformationByHandle(file, &info));
     EXPECT_EQ(info.nNumberOfLinks, link_counts[n]) << n;
@@ -598,7 +593,7 @@ TEST_F(KestrelModelCreationTest, FileModeClosesEveryDescriptor) {
     TakeLines();
     const int free_before = LowestFreeDescriptor(good);
     HANDLE file = Open(*c.model);
-    HANDLE cache = Open(Utf8(dir_ / "cache"), /*write=*/true);
+    HANDLE cache = Open(Utf8Path(dir_ / "cache"), /*write=*/true);
     LiteRtModel* model = Create("", file, cache);
     EXPECT_EQ(model != nullptr, c.created);
     litert::lm::standin::Journal journal = GetJournal();

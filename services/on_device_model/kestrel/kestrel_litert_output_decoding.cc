@@ -125,11 +125,45 @@ bool IsGoodCharacter(const uint8_t* bytes, size_t length) {
   return true;
 }
 
+// How many bytes the character that `lead` starts takes: 2 to 4, or 0 for a
+// byte that starts no multi-byte character.
+size_t LeadByteLength(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF)
+    return 2;
+  if (lead >= 0xE0 && lead <= 0xEF)
+    return 3;
+  if (lead >= 0xF0 && lead <= 0xF4)
+    return 4;
+  return 0;
+}
+
+// Whether the bytes from `pos` to the end are the start of a multi-byte
+// character that the next bytes may still complete: how they are read is
+// not settled yet. At most the last three bytes are.
+bool MayGrowIntoCharacter(std::string_view text, size_t pos) {
+  const size_t length = LeadByteLength(static_cast<uint8_t>(text[pos]));
+  if (!length || text.size() - pos >= length)
+    return false;
+  for (size_t k = pos + 1; k < text.size(); ++k) {
+    if ((static_cast<uint8_t>(text[k]) & 0xC0) != 0x80)
+      return false;
+  }
+  return true;
+}
+
 // Start of the trailing run of `text` from `from` on (npos when the text
-// does not end inside a run), given the run state at `from`.
-size_t TrailingRunStart(std::string_view text, size_t from, size_t run_start) {
+// does not end inside a run), given the run state at `from`. With
+// `hold_incomplete`, the sorting stops before a character that the next
+// bytes may still complete; `*settled` is where it stopped.
+size_t TrailingRunStart(std::string_view text,
+                        size_t from,
+                        size_t run_start,
+                        bool hold_incomplete,
+                        size_t* settled) {
   size_t pos = from;
   while (pos < text.size()) {
+    if (hold_incomplete && MayGrowIntoCharacter(text, pos))
+      break;
     Element e = NextElement(text, pos);
     if (IsRunElement(e)) {
       if (run_start == std::string::npos)
@@ -139,7 +173,14 @@ size_t TrailingRunStart(std::string_view text, size_t from, size_t run_start) {
     }
     pos += e.length;
   }
+  *settled = pos;
   return run_start;
+}
+
+// Where the text that may be decoded now ends: before a trailing run of
+// byte-level characters, or else before a character still incomplete.
+size_t StableEnd(size_t run_start, size_t settled) {
+  return run_start != std::string::npos ? run_start : settled;
 }
 
 void SendChunk(StreamContext* context, std::string text) {
@@ -153,7 +194,9 @@ void SendChunk(StreamContext* context, std::string text) {
 
 // The incremental form of FindVisibleTextStart: the same answer for text
 // that has only grown since the last call.
-int64_t AdvanceVisibleStart(std::string_view text, StreamDecodeState* state) {
+int64_t AdvanceVisibleStart(std::string_view text,
+                            bool is_final,
+                            StreamDecodeState* state) {
   using Phase = StreamDecodeState::Phase;
   while (true) {
     switch (state->phase) {
@@ -200,6 +243,12 @@ int64_t AdvanceVisibleStart(std::string_view text, StreamDecodeState* state) {
       case Phase::kAfterThink: {
         size_t pos = SkipThinkGap(text, state->scan_pos);
         state->scan_pos = pos;
+        // A last byte 0xC4 may begin a byte-level space: the start is fixed
+        // once the next byte shows whether it does.
+        if (!is_final && pos + 1 == text.size() &&
+            static_cast<uint8_t>(text[pos]) == 0xC4) {
+          return -1;
+        }
         if (pos < text.size()) {
           state->visible_start = pos;
           state->phase = Phase::kVisible;
@@ -214,7 +263,7 @@ std::string IncrementalDelta(std::string_view text,
                              size_t* emitted_length,
                              bool is_final,
                              StreamDecodeState* state) {
-  const int64_t start = AdvanceVisibleStart(text, state);
+  const int64_t start = AdvanceVisibleStart(text, is_final, state);
   if (start < 0 || state->phase != StreamDecodeState::Phase::kVisible)
     return std::string();
   if (state->decoded_upto < state->visible_start) {
@@ -222,12 +271,12 @@ std::string IncrementalDelta(std::string_view text,
     state->classified_upto = state->visible_start;
     state->run_start = std::string::npos;
   }
-  state->run_start =
-      TrailingRunStart(text, state->classified_upto, state->run_start);
-  state->classified_upto = text.size();
-  size_t cut = text.size();
-  if (!is_final && state->run_start != std::string::npos)
-    cut = state->run_start;
+  size_t settled = text.size();
+  state->run_start = TrailingRunStart(text, state->classified_upto,
+                                      state->run_start, !is_final, &settled);
+  state->classified_upto = settled;
+  const size_t cut =
+      is_final ? text.size() : StableEnd(state->run_start, settled);
   if (cut <= state->decoded_upto)
     return std::string();
   std::string delta = DecodeByteLevelText(
@@ -241,9 +290,13 @@ std::string IncrementalDelta(std::string_view text,
 
 StreamContext::StreamContext()
     : wake(base::WaitableEvent::ResetPolicy::MANUAL,
-           base::WaitableEvent::InitialState::NOT_SIGNALED) {}
+           base::WaitableEvent::InitialState::NOT_SIGNALED) {
+  DETACH_FROM_THREAD(decode_thread_checker);
+}
 
-StreamContext::~StreamContext() = default;
+StreamContext::~StreamContext() {
+  DCHECK_CALLED_ON_VALID_THREAD(caller_thread_checker);
+}
 
 uint8_t ByteUnicodeTable(uint32_t code_point) {
   // The bytes that have no printable character of their own, in order:
@@ -297,10 +350,7 @@ std::string DecodeByteLevelText(std::string_view text) {
         out.push_back(static_cast<char>(b));
         continue;
       }
-      size_t length = (b >= 0xC2 && b <= 0xDF)   ? 2
-                      : (b >= 0xE0 && b <= 0xEF) ? 3
-                      : (b >= 0xF0 && b <= 0xF4) ? 4
-                                                 : 0;
+      const size_t length = LeadByteLength(b);
       if (length && i + length <= elements.size()) {
         uint8_t bytes[4] = {b};
         bool ok = true;
@@ -336,9 +386,10 @@ std::string StreamVisibleDelta(std::string_view accumulated,
     return std::string();
   std::string_view visible = accumulated.substr(static_cast<size_t>(start));
   if (!is_final) {
-    size_t run = TrailingRunStart(visible, 0, std::string::npos);
-    if (run != std::string::npos)
-      visible = visible.substr(0, run);
+    size_t settled = visible.size();
+    size_t run = TrailingRunStart(visible, 0, std::string::npos,
+                                  /*hold_incomplete=*/true, &settled);
+    visible = visible.substr(0, StableEnd(run, settled));
   }
   std::string decoded = DecodeByteLevelText(visible);
   if (decoded.size() <= *emitted_length)
@@ -353,6 +404,7 @@ void OnStreamChunk(void* data,
                    bool is_final,
                    const char* error_message) {
   auto* context = static_cast<StreamContext*>(data);
+  DCHECK_CALLED_ON_VALID_THREAD(context->decode_thread_checker);
   if (context->finished)
     return;
   if (error_message && *error_message) {

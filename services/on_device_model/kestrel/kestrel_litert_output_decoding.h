@@ -8,6 +8,7 @@
 
 #include "base/functional/callback.h"
 #include "base/synchronization/waitable_event.h"
+#include "base/threading/thread_checker.h"
 
 // Turns the runtime's streamed output into the text the engine shows: the
 // leading reasoning block ("<think>" ... "</think>") is hidden, the tail of
@@ -17,9 +18,9 @@
 namespace on_device_model::kestrel {
 
 // What the decoding remembers between chunks, so that each chunk costs only
-// its own length however long the answer grows. Equivalent to recomputing
-// from the whole text when chunks end on character boundaries, which is
-// how the runtime delivers text.
+// its own length however long the answer grows. The deltas add up to what
+// the whole text decodes to, wherever the chunks end, inside a character
+// too.
 struct StreamDecodeState {
   enum class Phase {
     kLeading,     // Skipping leading whitespace; nothing seen yet.
@@ -36,7 +37,8 @@ struct StreamDecodeState {
   size_t decoded_upto = 0;
   // Start of the trailing run of byte-level characters that stand for bytes
   // of 0x80 and above, or npos; `classified_upto` is how far the raw text
-  // has been sorted into runs.
+  // has been sorted into runs (not into a character that the next bytes
+  // may still complete).
   size_t run_start = std::string::npos;
   size_t classified_upto = 0;
 };
@@ -65,6 +67,13 @@ struct StreamContext {
   bool error = false;
   bool finished = false;
   StreamDecodeState decode;
+
+  // The thread that made the context and waits for `wake` (the generate
+  // call's caller), which also destroys it.
+  THREAD_CHECKER(caller_thread_checker);
+  // The runtime's decode thread, bound by the first callback; every
+  // callback of one decode comes on it.
+  THREAD_CHECKER(decode_thread_checker);
 };
 
 // The runtime's streaming callback; `context` is a StreamContext. `chunk`
@@ -78,8 +87,11 @@ void OnStreamChunk(void* context,
 
 // The new visible text of `accumulated` beyond `*emitted_length` decoded
 // bytes; advances `*emitted_length`. Unless `is_final`, a trailing run of
-// byte-level characters is held back. Without `state` the whole text is
-// looked at on every call; with it, only what is new since the last call.
+// byte-level characters and a trailing character that is not complete yet
+// are held back, and so is the visible start while a byte-level space may
+// still follow a reasoning block. Without `state` the whole text is looked
+// at on every call; with it, only what is new since the last call. Either
+// way the deltas add up to the decoding of the final text.
 std::string StreamVisibleDelta(std::string_view accumulated,
                                size_t* emitted_length,
                                bool is_final,

@@ -170,6 +170,15 @@ TEST(KestrelOutputDecodingTest, StreamsHideTheReasoningBlock) {
        {"<think>a</think>", ByteLevel("\n"), ByteLevel("\n") + "The",
         ByteLevel(" answer")},
        {"The", " answer"}},
+      {"byte-level line feed behind the block split in two",
+       {"<think>a</think>\xC4", "\x8AHi"},
+       {"Hi"}},
+      {"a byte-level character behind the block that is no space",
+       {"<think>a</think>\xC4", "\x8Bx"},
+       {"\x0Bx"}},
+      {"a lone 0xC4 ending the stream behind the block",
+       {"<think>a</think>", "\xC4"},
+       {"\xC4"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.sent, Stream(c.chunks)) << c.name;
@@ -197,6 +206,28 @@ TEST(KestrelOutputDecodingTest, StreamsHoldBackIncompleteCharacters) {
       {"lone lead byte at the end",
        {"x" + Cp(0xE9), "y"},
        {"x", Cp(0xE9) + "y"}},
+      {"plain character split after its lead byte",
+       {"\xC3", "\xA9x"},
+       {e_acute + "x"}},
+      {"plain character split in three",
+       {"a\xE6", "\x97",
+        "\xA5"
+        "b"},
+       {"a",
+        "\xE6\x97\xA5"
+        "b"}},
+      {"byte-level character split inside its first half",
+       {"\xC3", "\x83\xC2\xA9x"},
+       {e_acute + "x"}},
+      {"byte-level character split inside its second half",
+       {a_tilde + "\xC2", "\xA9", "x"},
+       {e_acute + "x"}},
+      {"a character never finished is sent as the whole text has it",
+       {"ab", "\xE6\x97"},
+       {"ab", "\xE6\x97"}},
+      {"a lead byte before a byte that cannot continue it is not held",
+       {"\xE6x\xC3", "\xA9"},
+       {"\xE6x", e_acute}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.sent, Stream(c.chunks)) << c.name;
@@ -265,28 +296,67 @@ TEST(KestrelOutputDecodingTest, ErrorsAndLateCalls) {
   EXPECT_TRUE(failing.wake.IsSignaled());
 }
 
-// Random answers, cut into random chunks on character boundaries: whatever
-// the cuts, the deltas add up to the final visible text, and the stateful
-// and stateless forms agree chunk by chunk.
+// What the deltas must add up to: the decoding of the whole text.
+std::string WholeTextVisible(const std::string& full) {
+  const int64_t start = FindVisibleTextStart(full);
+  return start < 0
+             ? std::string()
+             : DecodeByteLevelText(full.substr(static_cast<size_t>(start)));
+}
+
+// Streams `chunks` through both forms of StreamVisibleDelta and through
+// OnStreamChunk and checks each against the whole text's decoding.
+void ExpectDeltasAddUp(const Chunks& chunks) {
+  std::string full;
+  for (const std::string& chunk : chunks)
+    full += chunk;
+  const std::string visible = WholeTextVisible(full);
+
+  std::string raw;
+  std::string stateless_text;
+  std::string stateful_text;
+  size_t stateless_emitted = 0;
+  size_t stateful_emitted = 0;
+  StreamDecodeState state;
+  for (size_t i = 0; i <= chunks.size(); ++i) {
+    const bool final = i == chunks.size();
+    if (!final)
+      raw += chunks[i];
+    std::string a = StreamVisibleDelta(raw, &stateless_emitted, final);
+    std::string b = StreamVisibleDelta(raw, &stateful_emitted, final, &state);
+    ASSERT_EQ(a, b) << "chunk " << i;
+    stateless_text += a;
+    stateful_text += b;
+  }
+  EXPECT_EQ(visible, stateless_text);
+  EXPECT_EQ(visible, stateful_text);
+  EXPECT_EQ(visible.size(), stateful_emitted);
+
+  // Through the callback the same text arrives, less its zero bytes.
+  std::vector<std::string> sent = Stream(chunks.empty() ? Chunks{""} : chunks);
+  std::string joined;
+  for (const std::string& s : sent) {
+    EXPECT_FALSE(s.empty());
+    joined += s;
+  }
+  std::string expected = visible;
+  expected.erase(std::remove(expected.begin(), expected.end(), '\0'),
+                 expected.end());
+  EXPECT_EQ(expected, joined);
+}
+
+// Random answers (plain and byte-level text, characters of every length,
+// stray and truncated bytes, closed and open reasoning blocks), cut into
+// random chunks on character boundaries and at arbitrary bytes: whatever
+// the cuts, the deltas add up to the decoding of the whole text, and the
+// stateful and stateless forms agree chunk by chunk.
 TEST(KestrelOutputDecodingTest, DeltasAddUpToTheVisibleText) {
-  std::mt19937 random(20240601);
-  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
-  const std::vector<std::string> words = {"Hello",
-                                          "world",
-                                          "<",
-                                          "think",
-                                          ">",
-                                          "</",
-                                          "x",
-                                          "42",
-                                          "é",
-                                          "日本",
-                                          "\xF0\x9F\x98\x80",
-                                          " ",
-                                          "\n",
-                                          "\t",
-                                          "\r\n",
-                                          "  "};
+  const std::vector<std::string> words = {
+      "Hello", "world", "<", "think", ">", "</", "x", "42", "é", "日本",
+      "\xF0\x9F\x98\x80", " ", "\n", "\t", "\r\n", "  ",
+      // Bytes that start no character,
+      // or a character never finished.
+      "\xC3", "\xE6\x97", "\xA9", "\xC4", "\xFF"};
   const std::vector<std::string> byte_level = {ByteLevel("\xC3\xA9"),
                                                ByteLevel("\xE6\x97\xA5"),
                                                ByteLevel("\xF0\x9F\x98\x80"),
@@ -298,84 +368,71 @@ TEST(KestrelOutputDecodingTest, DeltasAddUpToTheVisibleText) {
                                                Cp(0x100),
                                                Cp(0x120),
                                                Cp(0x10A),
+                                               Cp(0x10B),
                                                ByteLevel("\xE6\x97")};
-  for (int round = 0; round < 400; ++round) {
-    // Pieces, each kept whole so that chunks end on characters.
-    std::vector<std::string> pieces;
-    int shape = round % 4;
-    if (shape == 1 || shape == 2) {
-      pieces.push_back(pick(2) ? "<think>" : "\n<think>");
-      for (size_t i = pick(6); i > 0; --i)
-        pieces.push_back(words[pick(words.size())]);
-      if (shape == 1)
-        pieces.push_back("</think>");
-      if (pick(2))
-        pieces.push_back(pick(2) ? "\n\n" : ByteLevel("\n\n"));
-    }
-    for (size_t i = pick(30); i > 0; --i) {
-      pieces.push_back(pick(2) ? words[pick(words.size())]
-                               : byte_level[pick(byte_level.size())]);
-    }
-    // Split pieces into characters, then group characters into chunks.
-    std::vector<std::string> characters;
-    for (const std::string& piece : pieces) {
-      for (size_t pos = 0; pos < piece.size();) {
-        unsigned char b = static_cast<unsigned char>(piece[pos]);
-        size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        characters.push_back(piece.substr(pos, len));
-        pos += len;
+  const uint32_t kSeeds[] = {20240601, 7, 99991};
+  for (uint32_t seed : kSeeds) {
+    std::mt19937 random(seed);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    for (int round = 0; round < 300; ++round) {
+      // Pieces, each kept whole when chunks end on characters.
+      std::vector<std::string> pieces;
+      int shape = round % 4;
+      if (shape == 1 || shape == 2) {
+        pieces.push_back(pick(2) ? "<think>" : "\n<think>");
+        for (size_t i = pick(6); i > 0; --i)
+          pieces.push_back(words[pick(words.size())]);
+        if (shape == 1)
+          pieces.push_back("</think>");
+        if (pick(2))
+          pieces.push_back(pick(2) ? "\n\n" : ByteLevel("\n\n"));
+      }
+      for (size_t i = pick(30); i > 0; --i) {
+        pieces.push_back(pick(2) ? words[pick(words.size())]
+                                 : byte_level[pick(byte_level.size())]);
+      }
+      std::string full;
+      for (const std::string& piece : pieces)
+        full += piece;
+      SCOPED_TRACE(testing::Message()
+                   << "seed " << seed << " round " << round << ": " << full);
+
+      // Characters as the pieces spell them, grouped into chunks.
+      std::vector<std::string> characters;
+      for (const std::string& piece : pieces) {
+        for (size_t pos = 0; pos < piece.size();) {
+          unsigned char b = static_cast<unsigned char>(piece[pos]);
+          size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+          len = std::min(len, piece.size() - pos);
+          characters.push_back(piece.substr(pos, len));
+          pos += len;
+        }
+      }
+      Chunks on_characters;
+      for (size_t i = 0; i < characters.size();) {
+        size_t take = 1 + pick(pick(4) ? 3 : 12);
+        std::string chunk;
+        for (; take > 0 && i < characters.size(); --take)
+          chunk += characters[i++];
+        on_characters.push_back(chunk);
+      }
+      {
+        SCOPED_TRACE("chunks end on characters");
+        ExpectDeltasAddUp(on_characters);
+      }
+
+      // The same text cut at any byte, in small and in single-byte chunks.
+      for (size_t most : {4, 1}) {
+        SCOPED_TRACE(testing::Message() << "chunks of 1.." << most << " bytes");
+        Chunks on_bytes;
+        for (size_t pos = 0; pos < full.size();) {
+          size_t take = std::min(1 + pick(most), full.size() - pos);
+          on_bytes.push_back(full.substr(pos, take));
+          pos += take;
+        }
+        ExpectDeltasAddUp(on_bytes);
       }
     }
-    std::vector<std::string> chunks;
-    for (size_t i = 0; i < characters.size();) {
-      size_t take = 1 + pick(pick(4) ? 3 : 12);
-      std::string chunk;
-      for (; take > 0 && i < characters.size(); --take)
-        chunk += characters[i++];
-      chunks.push_back(chunk);
-    }
-    std::string full;
-    for (const std::string& chunk : chunks)
-      full += chunk;
-    SCOPED_TRACE(testing::Message() << "round " << round << ": " << full);
-
-    int64_t start = FindVisibleTextStart(full);
-    const std::string visible =
-        start < 0
-            ? std::string()
-            : DecodeByteLevelText(full.substr(static_cast<size_t>(start)));
-
-    std::string raw;
-    std::string stateless_text;
-    std::string stateful_text;
-    size_t stateless_emitted = 0;
-    size_t stateful_emitted = 0;
-    StreamDecodeState state;
-    for (size_t i = 0; i <= chunks.size(); ++i) {
-      const bool final = i == chunks.size();
-      if (!final)
-        raw += chunks[i];
-      std::string a = StreamVisibleDelta(raw, &stateless_emitted, final);
-      std::string b = StreamVisibleDelta(raw, &stateful_emitted, final, &state);
-      ASSERT_EQ(a, b) << "chunk " << i;
-      stateless_text += a;
-      stateful_text += b;
-    }
-    EXPECT_EQ(visible, stateless_text);
-    EXPECT_EQ(visible.size(), stateful_emitted);
-
-    // Through the callback the same text arrives, less its zero bytes.
-    std::vector<std::string> sent =
-        Stream(chunks.empty() ? Chunks{""} : chunks);
-    std::string joined;
-    for (const std::string& s : sent) {
-      EXPECT_FALSE(s.empty());
-      joined += s;
-    }
-    std::string expected = visible;
-    expected.erase(std::remove(expected.begin(), expected.end(), '\0'),
-                   expected.end());
-    EXPECT_EQ(expected, joined);
   }
 }
 
