@@ -27,11 +27,11 @@ constexpr StringViewType kSwitchPrefixes[] = {"--", "-"};
 #endif
 
 // The length of the switch prefix `arg` starts with, or 0 if it is not a
-// switch. A prefix alone ("-", "--") is positional.
+// switch. A prefix alone ("-", "--", "/") is a switch with an empty name.
 size_t SwitchPrefixLength(StringViewType arg) {
   for (StringViewType prefix : kSwitchPrefixes) {
     if (arg.starts_with(prefix))
-      return arg.size() > prefix.size() ? prefix.size() : 0;
+      return prefix.size();
   }
   return 0;
 }

@@ -13,11 +13,12 @@ namespace base {
 // The program's arguments, split into switches and positional arguments.
 //
 // After the program (argv[0]) every argument that starts with "--" or "-"
-// (and on Windows also "/") followed by at least one more character is a
-// switch; all others are positional, in their order. A switch "--name=value"
-// has the value "value"; a switch without '=' has an empty value. Switch
-// names are ASCII-lower-cased on Windows. A switch given twice keeps the last
-// value. There is no "--" terminator and no response files.
+// (and on Windows also "/") is a switch; all others are positional, in their
+// order. A prefix alone ("-", "--", "/") is a switch with an empty name. A
+// switch "--name=value" has the value "value"; a switch without '=' has an
+// empty value. Switch names are ASCII-lower-cased on Windows. A switch given
+// twice keeps the last value. There is no "--" terminator and no response
+// files.
 class CommandLine {
  public:
 #if defined(_WIN32)

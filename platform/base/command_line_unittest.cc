@@ -28,10 +28,13 @@ TEST(CommandLineTest, SplitsSwitchesFromPositionalArguments) {
       {{FPL("prog"), FPL("b"), FPL("--x"), FPL("a"), FPL("-y"), FPL("c")},
        {FPL("b"), FPL("a"), FPL("c")},
        {"x", "y"}},
-      // A prefix alone is not a switch, and "--" does not end the switches.
-      {{FPL("prog"), FPL("-"), FPL("--"), FPL("--z")},
-       {FPL("-"), FPL("--")},
-       {"z"}},
+      // A prefix alone is a switch with an empty name, and "--" does not
+      // end the switches.
+      {{FPL("prog"), FPL("-"), FPL("a"), FPL("--"), FPL("--z")},
+       {FPL("a")},
+       {"", "z"}},
+      {{FPL("prog"), FPL("-")}, {}, {""}},
+      {{FPL("prog"), FPL("--")}, {}, {""}},
       {{FPL("prog")}, {}, {}},
   };
   for (const Case& c : kCases) {
@@ -80,9 +83,13 @@ TEST(CommandLineTest, NonASCIIValueIsOnlyNative) {
 
 TEST(CommandLineTest, PlatformSwitchRules) {
   const CommandLine cl({FPL("prog"), FPL("/flag"), FPL("--MixedCase=Value")});
+  // A slash alone: a switch with an empty name on Windows only.
+  const CommandLine slash({FPL("prog"), FPL("/")});
 #if defined(_WIN32)
   EXPECT_TRUE(cl.HasSwitch("flag"));
   EXPECT_TRUE(cl.GetArgs().empty());
+  EXPECT_TRUE(slash.HasSwitch(""));
+  EXPECT_TRUE(slash.GetArgs().empty());
   // Names ignore case; values keep it.
   EXPECT_TRUE(cl.HasSwitch("mixedcase"));
   EXPECT_TRUE(cl.HasSwitch("MIXEDCASE"));
@@ -90,6 +97,8 @@ TEST(CommandLineTest, PlatformSwitchRules) {
 #else
   EXPECT_FALSE(cl.HasSwitch("flag"));
   EXPECT_EQ(StringVector{"/flag"}, cl.GetArgs());
+  EXPECT_FALSE(slash.HasSwitch(""));
+  EXPECT_EQ(StringVector{"/"}, slash.GetArgs());
   EXPECT_TRUE(cl.HasSwitch("MixedCase"));
   EXPECT_FALSE(cl.HasSwitch("mixedcase"));
   EXPECT_EQ("Value", cl.GetSwitchValueASCII("MixedCase"));

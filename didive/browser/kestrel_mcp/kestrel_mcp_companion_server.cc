@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/check.h"
 #include "base/json/json_reader.h"
 #include "didive/browser/kestrel_mcp/kestrel_mcp_constants.h"
 
@@ -117,10 +118,12 @@ CompanionServer::CompanionServer(StdioTransport* transport,
       quit_closure_(std::move(quit_closure)) {}
 
 CompanionServer::~CompanionServer() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   Shutdown();
 }
 
 bool CompanionServer::StartBridge() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (state_ == ServerState::kShutDown || bridge_started_) {
     return false;
   }
@@ -132,6 +135,7 @@ bool CompanionServer::StartBridge() {
 }
 
 void CompanionServer::Shutdown() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (state_ == ServerState::kShutDown) {
     return;
   }
@@ -145,6 +149,7 @@ void CompanionServer::Shutdown() {
 }
 
 void CompanionServer::OnLine(std::string line) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (state_ == ServerState::kShutDown) {
     return;
   }
@@ -163,6 +168,7 @@ void CompanionServer::OnLine(std::string line) {
 }
 
 void CompanionServer::OnTransportClosed() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (state_ == ServerState::kShutDown) {
     return;
   }
@@ -422,6 +428,7 @@ void CompanionServer::HandleCancelledNotification(
 }
 
 void CompanionServer::OnReady() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (state_ == ServerState::kShutDown) {
     return;
   }
@@ -430,6 +437,7 @@ void CompanionServer::OnReady() {
 
 void CompanionServer::OnResponse(uint64_t request_token,
                                  base::Value::Dict response) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (state_ == ServerState::kShutDown) {
     return;
   }
@@ -498,6 +506,7 @@ void CompanionServer::RelayBrowserEnvelope(const PendingRequest& pending,
 }
 
 void CompanionServer::OnCancelled(uint64_t request_token) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (state_ == ServerState::kShutDown) {
     return;
   }
@@ -509,6 +518,7 @@ void CompanionServer::OnCancelled(uint64_t request_token) {
 }
 
 void CompanionServer::OnToolsChanged() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   switch (state_) {
     case ServerState::kOperational:
       SendToolsChanged();
@@ -523,6 +533,7 @@ void CompanionServer::OnToolsChanged() {
 }
 
 void CompanionServer::OnClosed(BridgeCloseReason reason) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (state_ == ServerState::kShutDown) {
     return;
   }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "base/functional/callback.h"
+#include "base/sequence_checker.h"
 #include "base/values.h"
 #include "didive/browser/kestrel_mcp/kestrel_mcp_browser_bridge.h"
 #include "didive/browser/kestrel_mcp/kestrel_mcp_stdio_transport.h"
@@ -150,6 +151,8 @@ class CompanionServer : public StdioTransportDelegate,
   uint64_t next_token_ = 1;
   std::map<uint64_t, PendingRequest> pending_;
   std::unordered_map<RequestIdKey, uint64_t> keys_;
+
+  SEQUENCE_CHECKER(sequence_checker_);
 };
 
 }  // namespace kestrel_mcp

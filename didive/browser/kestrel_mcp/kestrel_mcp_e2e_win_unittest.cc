@@ -460,8 +460,9 @@ TEST_F(KestrelMcpEndToEndTest, SilentBrowserIsRefusedAfterTenSeconds) {
   ASSERT_TRUE(companion->Write(ListTools("2")));
   EXPECT_EQ(Error("2", -32000, kRefused),
             companion->ReadLine(base::Seconds(15)));
-  EXPECT_GE(base::TimeTicks::Now() - companion->started(),
-            base::Milliseconds(9900));
+  const base::TimeDelta took = base::TimeTicks::Now() - companion->started();
+  EXPECT_GE(took, base::Milliseconds(9900));
+  EXPECT_LT(took, base::Seconds(15));
   EndSession(*companion);
 }
 
@@ -495,6 +496,15 @@ TEST_F(KestrelMcpEndToEndTest, ExitCodes) {
       {"stdin closed", {record.value()}, false, 0},
       {"a switch beside the path", {L"--verbose", record.value()}, false, 0},
       {"a slash switch beside the path", {L"/quiet", record.value()}, false, 0},
+      // A switch prefix alone is a switch too, and switches are ignored:
+      // beside the path the program starts; alone it has no path.
+      {"\"-\" beside the path", {record.value(), L"-"}, false, 0},
+      {"\"--\" beside the path", {L"--", record.value()}, false, 0},
+      {"\"/\" beside the path", {record.value(), L"/"}, false, 0},
+      {"\"--x\" beside the path", {L"--x", record.value()}, false, 0},
+      {"\"-\" alone", {L"-"}, false, 1},
+      {"\"--\" alone", {L"--"}, false, 1},
+      {"\"/\" alone", {L"/"}, false, 1},
   };
   for (const wchar_t* program : {kWineTestingProgram, kShippedProgram}) {
     for (const Case& c : cases) {

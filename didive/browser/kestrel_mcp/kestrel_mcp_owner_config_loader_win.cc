@@ -328,12 +328,6 @@ std::unique_ptr<OwnerConfigLoader> OwnerConfigLoader::Create() {
       new OwnerConfigLoader(SystemRecordSources()));
 }
 
-// static
-std::unique_ptr<OwnerConfigLoader>
-OwnerConfigLoader::CreateWithSourcesForTesting(const RecordSources& sources) {
-  return std::unique_ptr<OwnerConfigLoader>(new OwnerConfigLoader(sources));
-}
-
 OwnerConfigLoader::OwnerConfigLoader(const RecordSources& sources)
     : sources_(sources) {}
 

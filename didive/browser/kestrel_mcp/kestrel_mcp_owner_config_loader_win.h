@@ -111,10 +111,6 @@ class OwnerConfigLoader {
   using LoadCallback = base::OnceCallback<void(std::optional<OwnerConfig>)>;
 
   static std::unique_ptr<OwnerConfigLoader> Create();
-  // Reads through `sources`, which must outlive every read (see
-  // RecordSources). Only for tests.
-  static std::unique_ptr<OwnerConfigLoader> CreateWithSourcesForTesting(
-      const RecordSources& sources);
 
   OwnerConfigLoader(const OwnerConfigLoader&) = delete;
   OwnerConfigLoader& operator=(const OwnerConfigLoader&) = delete;
@@ -134,6 +130,11 @@ class OwnerConfigLoader {
       const base::FilePath& record_path);
 
  private:
+  // Builds a loader that reads through other sources. Defined with the test
+  // support only; the shipped program reads through SystemRecordSources.
+  friend std::unique_ptr<OwnerConfigLoader> CreateOwnerConfigLoaderWithSources(
+      const RecordSources& sources);
+
   explicit OwnerConfigLoader(const RecordSources& sources);
 
   const RecordSources sources_;

@@ -3,8 +3,14 @@
 #include <windows.h>
 
 #include <aclapi.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +24,76 @@
 #include "base/test/task_environment.h"
 #include "didive/browser/kestrel_mcp/test/kestrel_mcp_wine_testing_owner_config_loader.h"
 #include "gtest/gtest.h"
+
+namespace kestrel_mcp {
+namespace {
+
+// While a FreedBlockWatch is alive, every heap block freed through operator
+// delete, on any thread, is searched for the credential bytes 1 to 32 before
+// it goes back to the heap: a record destroyed without its wipe leaves them
+// there.
+class FreedBlockWatch {
+ public:
+  FreedBlockWatch() {
+    unwiped_.store(0);
+    record_slots_.store(0);
+    active_.store(true);
+  }
+  FreedBlockWatch(const FreedBlockWatch&) = delete;
+  FreedBlockWatch& operator=(const FreedBlockWatch&) = delete;
+  ~FreedBlockWatch() { active_.store(false); }
+
+  // Freed blocks that still held the credential.
+  int unwiped() const { return unwiped_.load(); }
+  // Freed blocks of exactly the size of the slot that a read's result comes
+  // back to the calling sequence in (PostTaskAndReplyWithResult keeps the
+  // result, itself optional, in an optional on the heap).
+  int record_slots() const { return record_slots_.load(); }
+
+  static void Inspect(void* block) {
+    if (!active_.load(std::memory_order_relaxed))
+      return;
+    const size_t size = _msize(block);
+    if (size == sizeof(std::optional<std::optional<OwnerConfig>>))
+      record_slots_.fetch_add(1);
+    uint8_t credential[32];
+    for (size_t i = 0; i < sizeof(credential); ++i)
+      credential[i] = static_cast<uint8_t>(i + 1);
+    const uint8_t* bytes = static_cast<const uint8_t*>(block);
+    for (size_t at = 0; at + sizeof(credential) <= size; ++at) {
+      if (std::memcmp(bytes + at, credential, sizeof(credential)) == 0) {
+        unwiped_.fetch_add(1);
+        return;
+      }
+    }
+  }
+
+ private:
+  static inline std::atomic<bool> active_{false};
+  static inline std::atomic<int> unwiped_{0};
+  static inline std::atomic<int> record_slots_{0};
+};
+
+}  // namespace
+}  // namespace kestrel_mcp
+
+// This test program's allocator: the C runtime's heap, as the default one,
+// with the watch above on every free.
+void* operator new(size_t size) {
+  void* block = std::malloc(size ? size : 1);
+  if (!block)
+    std::abort();
+  return block;
+}
+void operator delete(void* block) noexcept {
+  if (!block)
+    return;
+  kestrel_mcp::FreedBlockWatch::Inspect(block);
+  std::free(block);
+}
+void operator delete(void* block, size_t) noexcept {
+  operator delete(block);
+}
 
 namespace kestrel_mcp {
 namespace {
@@ -818,10 +894,24 @@ class ReplyReceiver {
   base::WeakPtrFactory<ReplyReceiver> weak_factory_{this};
 };
 
-TEST_F(OwnerConfigLoaderTest, ADroppedReplyIsNotRun) {
+TEST_F(OwnerConfigLoaderTest, ADroppedReplyIsNotRunAndItsRecordIsWiped) {
   std::unique_ptr<OwnerConfigLoader> loader =
       CreateOwnerConfigLoaderForWineTesting();
   ReplyReceiver receiver;
+  {
+    FreedBlockWatch watch;
+    // The watch sees a credential left in a freed block. (The block escapes
+    // through a volatile, so that the compiler keeps the allocation.)
+    static void* volatile escaped = nullptr;
+    uint8_t* left = static_cast<uint8_t*>(::operator new(40));
+    escaped = left;
+    for (size_t i = 0; i < 40; ++i)
+      left[i] = static_cast<uint8_t>(i < 4 ? 0xEE : i - 3);
+    ::operator delete(escaped);
+    ASSERT_EQ(1, watch.unwiped());
+  }
+
+  FreedBlockWatch watch;
   loader->Load(record_path_,
                base::BindOnce(&ReplyReceiver::OnLoaded, receiver.GetWeakPtr()));
   receiver.Invalidate();
@@ -829,6 +919,11 @@ TEST_F(OwnerConfigLoaderTest, ADroppedReplyIsNotRun) {
   loader.reset();
   task_environment_.RunUntilIdle();
   EXPECT_EQ(0, receiver.replies());
+  // The record read came back and was destroyed with the reply, and no
+  // freed block on the way (the file's text, the parsed record, the slot it
+  // came back in) kept the credential.
+  EXPECT_GE(watch.record_slots(), 1);
+  EXPECT_EQ(0, watch.unwiped());
 }
 
 TEST_F(OwnerConfigLoaderTest, TheShippedLoaderRefusesWhatWineCannotProtect) {

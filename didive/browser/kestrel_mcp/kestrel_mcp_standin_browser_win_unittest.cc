@@ -68,17 +68,26 @@ class Companion : public WinChannelDelegate {
            channel_.Start(std::move(pipe), this);
   }
 
-  // Sends "hello" and returns the browser's answer.
-  std::optional<base::Value::Dict> Hello(base::TimeDelta limit = kWaitLimit) {
+  // Sends "hello".
+  bool SendHello() {
     base::RandBytes(client_nonce_);
     base::Value::Dict hello;
     hello.Set("type", "hello");
     hello.Set("version", 1);
     hello.Set("pairingId", record_->pairing_id);
     hello.Set("clientNonce", EncodeNonce(client_nonce_));
-    if (!channel_.Send(std::move(hello)))
+    return channel_.Send(std::move(hello));
+  }
+
+  // Sends "hello" and returns the browser's answer.
+  std::optional<base::Value::Dict> Hello() {
+    if (!SendHello())
       return std::nullopt;
-    return Next(limit);
+    return Next();
+  }
+
+  bool Send(base::Value::Dict message) {
+    return channel_.Send(std::move(message));
   }
 
   bool ChallengeVerifies(const base::Value::Dict& challenge) {
@@ -153,8 +162,8 @@ class Companion : public WinChannelDelegate {
   }
 
   // The next message; nothing when the channel closes or none comes.
-  std::optional<base::Value::Dict> Next(base::TimeDelta limit = kWaitLimit) {
-    const base::TimeTicks give_up = base::TimeTicks::Now() + limit;
+  std::optional<base::Value::Dict> Next() {
+    const base::TimeTicks give_up = base::TimeTicks::Now() + kWaitLimit;
     while (received_.empty() && !closed_ && base::TimeTicks::Now() < give_up) {
       base::RunLoop().RunUntilIdle();
       if (received_.empty())
@@ -165,6 +174,22 @@ class Companion : public WinChannelDelegate {
     base::Value::Dict message = std::move(received_.front());
     received_.erase(received_.begin());
     return message;
+  }
+
+  // Runs the main sequence until the browser prints `line` (it must have
+  // been started with --print-messages); false when it never does.
+  bool WaitForPrinted(const std::string& line) {
+    const base::TimeTicks give_up = base::TimeTicks::Now() + kWaitLimit;
+    while (base::TimeTicks::Now() < give_up) {
+      base::RunLoop().RunUntilIdle();
+      while (std::optional<std::string> printed =
+                 browser_->ReadLineIfPrinted()) {
+        if (*printed == line)
+          return true;
+      }
+      ::Sleep(1);
+    }
+    return false;
   }
 
   // Ends the connection as the bridge does: by closing the pipe.
@@ -281,42 +306,54 @@ TEST_F(StandinBrowserTest, SlowCallAnswersWhenNotCancelled) {
   base::Value::Dict slow;
   slow.Set("ms", 200);
   ASSERT_TRUE(companion.Call(1, "kestrel_slow", std::move(slow)));
-  EXPECT_FALSE(companion.Next(base::Milliseconds(50)));
+  // A quick call sent behind it is answered first: the slow one takes its
+  // time.
+  base::Value::Dict echo;
+  echo.Set("text", "quick");
+  ASSERT_TRUE(companion.Call(2, "kestrel_echo", std::move(echo)));
+  std::optional<base::Value::Dict> quick = companion.Next();
+  ASSERT_EQ("response", TypeOf(quick));
+  EXPECT_EQ("2", *quick->FindString("requestToken"));
   std::optional<base::Value::Dict> done = companion.Next();
   ASSERT_EQ("response", TypeOf(done));
+  EXPECT_EQ("1", *done->FindString("requestToken"));
   EXPECT_EQ("Finished after 200 ms.", ResultText(*done));
-  // A cancel that crosses the answer is ignored.
+  // A cancel that crosses the answer is ignored: what comes next answers
+  // the request sent behind it.
   ASSERT_TRUE(companion.Cancel(1));
-  EXPECT_FALSE(companion.Next(base::Milliseconds(100)));
+  ASSERT_TRUE(companion.Request(3, "tools/list"));
+  std::optional<base::Value::Dict> list = companion.Next();
+  ASSERT_EQ("response", TypeOf(list));
+  EXPECT_EQ("3", *list->FindString("requestToken"));
   EXPECT_FALSE(companion.closed());
 }
 
 TEST_F(StandinBrowserTest, HandshakeMisbehaviours) {
   struct Case {
-    const wchar_t* switch_text;
+    std::vector<std::wstring> switches;
     std::function<void(Companion&)> check;
   } cases[] = {
-      {L"--misbehave=challenge-version",
+      {{L"--misbehave=challenge-version"},
        [](Companion& c) {
          std::optional<base::Value::Dict> challenge = c.Hello();
          ASSERT_EQ("challenge", TypeOf(challenge));
          EXPECT_TRUE(challenge->Find("version")->is_double());
          EXPECT_TRUE(c.ChallengeVerifies(*challenge));
        }},
-      {L"--misbehave=challenge-extra-key",
+      {{L"--misbehave=challenge-extra-key"},
        [](Companion& c) {
          std::optional<base::Value::Dict> challenge = c.Hello();
          ASSERT_EQ("challenge", TypeOf(challenge));
          EXPECT_EQ(5u, challenge->size());
        }},
-      {L"--misbehave=wrong-proof",
+      {{L"--misbehave=wrong-proof"},
        [](Companion& c) {
          std::optional<base::Value::Dict> challenge = c.Hello();
          ASSERT_EQ("challenge", TypeOf(challenge));
          EXPECT_EQ(4u, challenge->size());
          EXPECT_FALSE(c.ChallengeVerifies(*challenge));
        }},
-      {L"--misbehave=ready-extra-key",
+      {{L"--misbehave=ready-extra-key"},
        [](Companion& c) {
          std::optional<base::Value::Dict> challenge = c.Hello();
          ASSERT_TRUE(challenge && c.ChallengeVerifies(*challenge));
@@ -324,28 +361,38 @@ TEST_F(StandinBrowserTest, HandshakeMisbehaviours) {
          ASSERT_EQ("ready", TypeOf(ready));
          EXPECT_EQ(2u, ready->size());
        }},
-      {L"--misbehave=silent",
+      {{L"--misbehave=silent", L"--print-messages"},
        [](Companion& c) {
-         EXPECT_FALSE(c.Hello(base::Milliseconds(500)));
+         ASSERT_TRUE(c.SendHello());
+         // Once the browser has taken a line sent behind the hello, it has
+         // handled the hello, and anything it answered is in the pipe
+         // ahead of the end its exit makes.
+         base::Value::Dict behind;
+         behind.Set("type", "ping");
+         ASSERT_TRUE(c.Send(std::move(behind)));
+         ASSERT_TRUE(c.WaitForPrinted("received {\"type\":\"ping\"}"));
          EXPECT_FALSE(c.closed());
+         c.browser().Terminate();
+         EXPECT_FALSE(c.Next());
+         EXPECT_TRUE(c.closed());
        }},
-      {L"--misbehave=drop-on-hello",
+      {{L"--misbehave=drop-on-hello"},
        [](Companion& c) {
          EXPECT_FALSE(c.Hello());
          EXPECT_TRUE(c.closed());
        }},
-      {L"--challenge-line-bytes=16384",
+      {{L"--challenge-line-bytes=16384"},
        [](Companion& c) {
          std::optional<base::Value::Dict> challenge = c.Hello();
          ASSERT_EQ("challenge", TypeOf(challenge));
          EXPECT_TRUE(c.ChallengeVerifies(*challenge));
        }},
-      {L"--challenge-line-bytes=16385",
+      {{L"--challenge-line-bytes=16385"},
        [](Companion& c) {
          EXPECT_FALSE(c.Hello());
          EXPECT_TRUE(c.closed());
        }},
-      {L"",  // A wrong companion proof gets no answer at all.
+      {{},  // A wrong companion proof gets no answer at all.
        [](Companion& c) {
          std::optional<base::Value::Dict> challenge = c.Hello();
          ASSERT_TRUE(challenge && c.ChallengeVerifies(*challenge));
@@ -354,12 +401,10 @@ TEST_F(StandinBrowserTest, HandshakeMisbehaviours) {
        }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.switch_text);
+    SCOPED_TRACE(testing::Message()
+                 << (c.switches.empty() ? L"" : c.switches[0].c_str()));
     Companion companion;
-    std::vector<std::wstring> switches;
-    if (*c.switch_text)
-      switches.push_back(c.switch_text);
-    ASSERT_TRUE(companion.Connect(switches));
+    ASSERT_TRUE(companion.Connect(c.switches));
     c.check(companion);
   }
 }

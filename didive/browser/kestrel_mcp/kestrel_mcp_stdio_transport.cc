@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "base/json/json_writer.h"
+#include "didive/browser/kestrel_mcp/kestrel_mcp_browser_channel.h"
 
 namespace kestrel_mcp {
 
@@ -11,10 +11,12 @@ StdioTransport::StdioTransport(IoFactory io_factory)
     : io_factory_(std::move(io_factory)) {}
 
 StdioTransport::~StdioTransport() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   Close();
 }
 
 bool StdioTransport::Start(StdioTransportDelegate* delegate) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (!delegate || !closed_ || !io_factory_) {
     return false;
   }
@@ -36,6 +38,7 @@ bool StdioTransport::Start(StdioTransportDelegate* delegate) {
 
 bool StdioTransport::Send(const base::Value::Dict& message,
                           int32_t relay_mark) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (closed_) {
     return false;
   }
@@ -58,6 +61,7 @@ bool StdioTransport::Send(const base::Value::Dict& message,
 }
 
 bool StdioTransport::CloseIfRelayQueued() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   for (const OutgoingFrame& frame : output_queue_) {
     if (frame.relay_mark == kRelayMarkRelayed) {
       Close();
@@ -68,6 +72,7 @@ bool StdioTransport::CloseIfRelayQueued() {
 }
 
 void StdioTransport::Close() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (closed_) {
     return;
   }
@@ -90,6 +95,7 @@ void StdioTransport::Close() {
 }
 
 void StdioTransport::OnStdinChunk(std::string chunk) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (closed_) {
     return;
   }
@@ -146,6 +152,7 @@ void StdioTransport::ConsumeInput() {
 }
 
 void StdioTransport::OnWriteDone(bool success, size_t length) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (closed_) {
     return;
   }
@@ -172,13 +179,7 @@ void StdioTransport::PostHeadFrame() {
 // static
 std::optional<std::string> StdioTransport::BuildFrame(
     const base::Value::Dict& message) {
-  std::string json;
-  if (!base::JSONWriter::Write(message, &json, kJsonNestingLimit) ||
-      json.size() > kMaxFrameBytes) {
-    return std::nullopt;
-  }
-  json.push_back('\n');
-  return json;
+  return BuildChannelFrame(message);
 }
 
 }  // namespace kestrel_mcp

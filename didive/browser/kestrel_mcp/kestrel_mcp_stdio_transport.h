@@ -11,6 +11,7 @@
 #include "base/functional/callback.h"
 #include "base/memory/scoped_refptr.h"
 #include "base/memory/weak_ptr.h"
+#include "base/sequence_checker.h"
 #include "base/task/single_thread_task_runner.h"
 #include "base/values.h"
 #include "didive/browser/kestrel_mcp/kestrel_mcp_constants.h"
@@ -98,6 +99,7 @@ class StdioTransport {
   void Close();
 
   bool is_closed() const {
+    DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
     return closed_;
   }
 
@@ -107,8 +109,9 @@ class StdioTransport {
   // `length` is the full length of the frame the writer was handed.
   void OnWriteDone(bool success, size_t length);
 
-  // The frame text for `message`: compact JSON and one line feed. None when
-  // the message cannot be written or its JSON exceeds kMaxFrameBytes.
+  // The frame text for `message`: compact JSON and one line feed, framed as
+  // the browser channel frames its lines. None when the message cannot be
+  // written or its JSON exceeds kMaxFrameBytes.
   static std::optional<std::string> BuildFrame(
       const base::Value::Dict& message);
 
@@ -120,6 +123,9 @@ class StdioTransport {
 
   void ConsumeInput();
   void PostHeadFrame();
+
+  // Everything below is used on the main sequence only.
+  SEQUENCE_CHECKER(sequence_checker_);
 
   StdioTransportDelegate* delegate_ = nullptr;
   bool closed_ = true;

@@ -93,19 +93,27 @@ void StdioIoThreads::StdioThreadDelegate::ThreadMain() {
 
 StdioIoThreads::StdioIoThreads(
     base::WeakPtr<StdioTransport> transport,
-    scoped_refptr<base::SingleThreadTaskRunner> main_runner)
+    scoped_refptr<base::SingleThreadTaskRunner> main_runner,
+    ReadFileFunction read_file)
     : transport_(std::move(transport)),
       main_runner_(std::move(main_runner)),
+      read_file_(read_file),
       reader_thread_delegate_(base::BindRepeating(&StdioIoThreads::ReadLoop,
                                                   base::Unretained(this))),
       writer_thread_delegate_(base::BindRepeating(&StdioIoThreads::WriteLoop,
-                                                  base::Unretained(this))) {}
+                                                  base::Unretained(this))) {
+  // Made on the main sequence; each loop binds its checker on its thread.
+  DETACH_FROM_THREAD(reader_thread_checker_);
+  DETACH_FROM_THREAD(writer_thread_checker_);
+}
 
 StdioIoThreads::~StdioIoThreads() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   Stop();
 }
 
 bool StdioIoThreads::Start() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   input_handle_ = DuplicateStdPipe(STD_INPUT_HANDLE);
   output_handle_ = DuplicateStdPipe(STD_OUTPUT_HANDLE);
   if (!input_handle_.IsValid() || !output_handle_.IsValid()) {
@@ -121,10 +129,12 @@ bool StdioIoThreads::Start() {
 }
 
 void StdioIoThreads::AcknowledgeChunk() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   events_.Signal(ThreadEvents::kAcknowledge);
 }
 
 void StdioIoThreads::PostFrame(std::string frame) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   {
     base::AutoLock lock(slot_lock_);
     slot_ = std::move(frame);
@@ -133,10 +143,12 @@ void StdioIoThreads::PostFrame(std::string frame) {
 }
 
 void StdioIoThreads::NoteFrameWaiting() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   frame_waiting_.store(true);
 }
 
 void StdioIoThreads::Stop() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   events_.Signal(ThreadEvents::kStop);
   if (!writer_thread_.is_null()) {
     ::CancelSynchronousIo(writer_thread_.platform_handle());
@@ -171,12 +183,13 @@ void StdioIoThreads::StopThread(base::PlatformThreadHandle* thread) {
 }
 
 void StdioIoThreads::ReadLoop() {
+  DCHECK_CALLED_ON_VALID_THREAD(reader_thread_checker_);
   base::PlatformThread::SetName("KestrelMcpStdin");
   auto buffer = std::make_unique<char[]>(kStdioReadBytes);
   while (!events_.IsStopped()) {
     DWORD read = 0;
     std::string chunk;
-    if (::ReadFile(input_handle_.Get(), buffer.get(),
+    if (read_file_(input_handle_.Get(), buffer.get(),
                    static_cast<DWORD>(kStdioReadBytes), &read, nullptr) &&
         read > 0) {
       chunk.assign(buffer.get(), read);
@@ -196,6 +209,7 @@ void StdioIoThreads::ReadLoop() {
 }
 
 void StdioIoThreads::WriteLoop() {
+  DCHECK_CALLED_ON_VALID_THREAD(writer_thread_checker_);
   base::PlatformThread::SetName("KestrelMcpStdout");
   for (;;) {
     if (!events_.WaitUnlessStopped(ThreadEvents::kFrameReady)) {

@@ -9,9 +9,11 @@
 #include "base/functional/callback.h"
 #include "base/memory/scoped_refptr.h"
 #include "base/memory/weak_ptr.h"
+#include "base/sequence_checker.h"
 #include "base/synchronization/lock.h"
 #include "base/task/single_thread_task_runner.h"
 #include "base/threading/platform_thread.h"
+#include "base/threading/thread_checker.h"
 #include "base/win/scoped_handle.h"
 #include "didive/browser/kestrel_mcp/kestrel_mcp_stdio_transport.h"
 
@@ -22,10 +24,20 @@ namespace kestrel_mcp {
 // sequence acknowledges it; "KestrelMcpStdout" writes the single pending
 // frame in pieces of at most 16 KB. Both report to the transport only
 // through tasks posted to the main runner with the transport's weak pointer.
+// The StdioIo methods are called on the main sequence.
 class StdioIoThreads : public StdioIo {
  public:
+  // The blocking read of standard input: ::ReadFile, or a function that
+  // behaves as it does (it may watch the reads, then make them).
+  using ReadFileFunction = BOOL(WINAPI*)(HANDLE file,
+                                         LPVOID buffer,
+                                         DWORD bytes_to_read,
+                                         LPDWORD bytes_read,
+                                         LPOVERLAPPED overlapped);
+
   StdioIoThreads(base::WeakPtr<StdioTransport> transport,
-                 scoped_refptr<base::SingleThreadTaskRunner> main_runner);
+                 scoped_refptr<base::SingleThreadTaskRunner> main_runner,
+                 ReadFileFunction read_file = &::ReadFile);
   StdioIoThreads(const StdioIoThreads&) = delete;
   StdioIoThreads& operator=(const StdioIoThreads&) = delete;
   ~StdioIoThreads() override;
@@ -89,12 +101,20 @@ class StdioIoThreads : public StdioIo {
   // A frame waits behind the one being written (NoteFrameWaiting). Cleared
   // only as a completion is posted with a wake; a stale note costs one wake.
   std::atomic<bool> frame_waiting_{false};
+  // Guards `slot_`, the frame handed from the main sequence to the writer.
   base::Lock slot_lock_;
   std::string slot_;
+  const ReadFileFunction read_file_;
   StdioThreadDelegate reader_thread_delegate_;
   StdioThreadDelegate writer_thread_delegate_;
   base::PlatformThreadHandle reader_thread_;
   base::PlatformThreadHandle writer_thread_;
+
+  SEQUENCE_CHECKER(sequence_checker_);
+  // ReadLoop runs on the reader thread only, WriteLoop on the writer thread
+  // only; both are bound when their thread starts.
+  THREAD_CHECKER(reader_thread_checker_);
+  THREAD_CHECKER(writer_thread_checker_);
 };
 
 }  // namespace kestrel_mcp

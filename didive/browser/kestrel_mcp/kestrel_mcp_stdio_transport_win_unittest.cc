@@ -88,12 +88,21 @@ class ScopedStdHandles {
 // and the size of every read.
 class PipeDrainer {
  public:
-  explicit PipeDrainer(HANDLE pipe) : thread_([this, pipe] { Run(pipe); }) {}
-  // Also runs `on_read` on the drainer's thread once `bytes` have arrived.
-  PipeDrainer(HANDLE pipe, size_t bytes, std::function<void()> on_read)
-      : notify_at_(bytes),
-        on_read_(std::move(on_read)),
-        thread_([this, pipe] { Run(pipe); }) {}
+  // Runs on the drainer's thread after every read, with the bytes read so
+  // far.
+  using OnRead = std::function<void(size_t total)>;
+
+  explicit PipeDrainer(HANDLE pipe, OnRead on_read = nullptr)
+      : on_read_(std::move(on_read)), thread_([this, pipe] { Run(pipe); }) {}
+  // Also runs `callback` on the drainer's thread once `bytes` have arrived.
+  PipeDrainer(HANDLE pipe, size_t bytes, base::RepeatingClosure callback)
+      : PipeDrainer(pipe,
+                    [bytes, callback, done = false](size_t total) mutable {
+                      if (!done && total >= bytes) {
+                        done = true;
+                        callback.Run();
+                      }
+                    }) {}
   ~PipeDrainer() { Join(); }
 
   void Join() {
@@ -116,17 +125,46 @@ class PipeDrainer {
       }
       reads_.push_back(read);
       data_.append(buffer.data(), read);
-      if (on_read_ && data_.size() >= notify_at_) {
-        std::exchange(on_read_, nullptr)();
+      if (on_read_) {
+        on_read_(data_.size());
       }
     }
   }
 
-  const size_t notify_at_ = 0;
-  std::function<void()> on_read_;
+  OnRead on_read_;
   std::string data_;
   std::vector<size_t> reads_;
   std::thread thread_;
+};
+
+// Something another thread reports, which the main thread waits for while
+// it runs its tasks (the write completions among them).
+class MainLoopWaiter {
+ public:
+  MainLoopWaiter()
+      : main_runner_(base::SingleThreadTaskRunner::GetCurrentDefault()) {}
+
+  // Reports the event; callable on any thread, also before Wait.
+  base::RepeatingClosure Signaller() {
+    return base::BindRepeating(
+        [](std::atomic<bool>* signaled, base::RepeatingClosure quit) {
+          signaled->store(true);
+          quit.Run();
+        },
+        &signaled_, run_loop_.QuitClosure());
+  }
+  // Runs the main loop until the event, or the time runs out; true on the
+  // event.
+  bool Wait() {
+    main_runner_->PostDelayedTask(FROM_HERE, run_loop_.QuitClosure(), kTimeout);
+    run_loop_.Run();
+    return signaled_.load();
+  }
+
+ private:
+  const scoped_refptr<base::SingleThreadTaskRunner> main_runner_;
+  std::atomic<bool> signaled_{false};
+  base::RunLoop run_loop_;
 };
 
 void WriteAll(HANDLE pipe, const std::string& data) {
@@ -194,7 +232,11 @@ TEST_F(StdioTransportWinTest, LinesInAndFramesOut) {
   // The transport works on its own duplicates.
   input.read.Close();
   output.write.Close();
-  PipeDrainer drainer(output.read.Get());
+  const std::string expected =
+      "{\"line\":\"first\"}\n{\"line\":\"second\"}\n{\"line\":\"\"}\n";
+  MainLoopWaiter answers_out;
+  PipeDrainer drainer(output.read.Get(), expected.size(),
+                      answers_out.Signaller());
 
   delegate.quit_after_lines = 3;
   WriteAll(input.write.Get(), "first\r\nsec");
@@ -206,18 +248,14 @@ TEST_F(StdioTransportWinTest, LinesInAndFramesOut) {
   // The client closes its end once the answers are out (the loop runs the
   // write completions meanwhile): the transport closes, and the partial
   // line is never handed on.
-  std::thread closer([&input] {
-    ::Sleep(300);
-    input.write.Close();
-  });
+  ASSERT_TRUE(answers_out.Wait());
+  input.write.Close();
   RunFor(&delegate);
-  closer.join();
   EXPECT_EQ(delegate.closes, 1);
   EXPECT_TRUE(transport.is_closed());
   EXPECT_EQ(delegate.lines.size(), 3u);
   drainer.Join();
-  EXPECT_EQ(drainer.data(),
-            "{\"line\":\"first\"}\n{\"line\":\"second\"}\n{\"line\":\"\"}\n");
+  EXPECT_EQ(drainer.data(), expected);
 }
 
 TEST_F(StdioTransportWinTest, WritesInPiecesOf16K) {
@@ -229,7 +267,8 @@ TEST_F(StdioTransportWinTest, WritesInPiecesOf16K) {
   delegate.transport = &transport;
   ASSERT_TRUE(transport.Start(&delegate));
   output.write.Close();
-  PipeDrainer drainer(output.read.Get());
+  MainLoopWaiter frames_out;
+  PipeDrainer drainer(output.read.Get(), 20008, frames_out.Signaller());
 
   // {"p":"..."} and the line feed: 20,000 bytes.
   base::Value::Dict message;
@@ -241,12 +280,9 @@ TEST_F(StdioTransportWinTest, WritesInPiecesOf16K) {
 
   // The input end closes after the frames are out; the loop runs the write
   // completions meanwhile.
-  std::thread closer([&input] {
-    ::Sleep(500);
-    input.write.Close();
-  });
+  ASSERT_TRUE(frames_out.Wait());
+  input.write.Close();
   RunFor(&delegate);
-  closer.join();
   EXPECT_EQ(delegate.closes, 1);
   drainer.Join();
   EXPECT_THAT(drainer.reads(), ElementsAre(16384u, 3616u, 8u));
@@ -272,32 +308,37 @@ TEST_F(StdioTransportWinTest, FramesQueuedTogetherAllGoOut) {
       expected += "{\"n\":" + std::to_string(n) + "}\n";
     }
   }
-  std::atomic<bool> all_read = false;
-  base::RunLoop run_loop;
+  // Three bursts of four, each {"n":0} to {"n":3}, eight bytes a frame.
+  // The later ones are sent as the first frame of the one before comes out,
+  // so while its other writes are in flight.
+  constexpr size_t kFrameBytes = 8;
   scoped_refptr<base::SingleThreadTaskRunner> main_runner =
       base::SingleThreadTaskRunner::GetCurrentDefault();
-  PipeDrainer drainer(output.read.Get(), expected.size(), [&] {
-    all_read = true;
-    main_runner->PostTask(FROM_HERE, run_loop.QuitClosure());
-  });
-  // Three bursts of four, the later ones sent while a write is in flight.
-  for (int round = 0; round < 3; ++round) {
-    main_runner->PostDelayedTask(FROM_HERE,
-                                 base::BindOnce(
-                                     [](StdioTransport* transport) {
-                                       base::Value::Dict message;
-                                       for (int n = 0; n < 4; ++n) {
-                                         message.Set("n", n);
-                                         transport->Send(message,
-                                                         kRelayMarkNone);
-                                       }
-                                     },
-                                     &transport),
-                                 base::Milliseconds(round * 2));
-  }
-  main_runner->PostDelayedTask(FROM_HERE, run_loop.QuitClosure(), kTimeout);
-  run_loop.Run();
-  EXPECT_TRUE(all_read);
+  base::RepeatingClosure send_burst = base::BindRepeating(
+      [](StdioTransport* transport) {
+        base::Value::Dict message;
+        for (int n = 0; n < 4; ++n) {
+          message.Set("n", n);
+          transport->Send(message, kRelayMarkNone);
+        }
+      },
+      &transport);
+  MainLoopWaiter all_read;
+  PipeDrainer drainer(
+      output.read.Get(),
+      [&, bursts_sent = 1,
+       all_read_signal = all_read.Signaller()](size_t total) mutable {
+        while (bursts_sent < 3 &&
+               total >= (bursts_sent - 1) * 4 * kFrameBytes + kFrameBytes) {
+          main_runner->PostTask(FROM_HERE, send_burst);
+          ++bursts_sent;
+        }
+        if (total >= expected.size()) {
+          all_read_signal.Run();
+        }
+      });
+  send_burst.Run();
+  EXPECT_TRUE(all_read.Wait());
 
   input.write.Close();
   RunFor(&delegate);
@@ -382,20 +423,12 @@ TEST_F(StdioTransportWinTest, FrameQueuedWhileTheWriterLooksAgainGoesOut) {
   output.write.Close();
 
   const std::string expected = "{\"n\":0}\n{\"n\":1}\n{\"n\":2}\n";
-  std::atomic<bool> all_read = false;
-  base::RunLoop run_loop;
-  scoped_refptr<base::SingleThreadTaskRunner> main_runner =
-      base::SingleThreadTaskRunner::GetCurrentDefault();
-  PipeDrainer drainer(output.read.Get(), expected.size(), [&] {
-    all_read = true;
-    main_runner->PostTask(FROM_HERE, run_loop.QuitClosure());
-  });
+  MainLoopWaiter all_read;
+  PipeDrainer drainer(output.read.Get(), expected.size(), all_read.Signaller());
   base::Value::Dict first;
   first.Set("n", 0);
   ASSERT_TRUE(transport.Send(first, kRelayMarkNone));
-  main_runner->PostDelayedTask(FROM_HERE, run_loop.QuitClosure(), kTimeout);
-  run_loop.Run();
-  EXPECT_TRUE(all_read);
+  EXPECT_TRUE(all_read.Wait());
 
   input.write.Close();
   RunFor(&delegate);
@@ -426,12 +459,37 @@ TEST_F(StdioTransportWinTest, ClientThatStopsReading) {
   EXPECT_TRUE(transport.is_closed());
 }
 
+// The reader's reads, watched: the second one signals `g_second_read`.
+std::atomic<int> g_reads{0};
+base::WaitableEvent* g_second_read = nullptr;
+
+BOOL WINAPI WatchedReadFile(HANDLE file,
+                            LPVOID buffer,
+                            DWORD bytes_to_read,
+                            LPDWORD bytes_read,
+                            LPOVERLAPPED overlapped) {
+  if (++g_reads == 2 && g_second_read) {
+    g_second_read->Signal();
+  }
+  return ::ReadFile(file, buffer, bytes_to_read, bytes_read, overlapped);
+}
+
 TEST_F(StdioTransportWinTest, CloseWakesTheBlockedReader) {
   Pipe input = MakePipe(0);
   Pipe output = MakePipe(0);
   ScopedStdHandles std_handles(input.read.Get(), output.write.Get());
   EchoDelegate delegate;
-  StdioTransport transport;
+  // Signaled as the reader begins its second read, the one after "one".
+  base::WaitableEvent second_read;
+  g_reads = 0;
+  g_second_read = &second_read;
+  StdioTransport transport(base::BindRepeating(
+      [](base::WeakPtr<StdioTransport> transport,
+         scoped_refptr<base::SingleThreadTaskRunner> main_runner)
+          -> std::unique_ptr<StdioIo> {
+        return std::make_unique<StdioIoThreads>(
+            std::move(transport), std::move(main_runner), &WatchedReadFile);
+      }));
   delegate.transport = &transport;
   ASSERT_TRUE(transport.Start(&delegate));
   delegate.quit_after_lines = 1;
@@ -439,11 +497,13 @@ TEST_F(StdioTransportWinTest, CloseWakesTheBlockedReader) {
   RunFor(&delegate);
   ASSERT_EQ(delegate.lines.size(), 1u);
   // The reader now waits in a read that no input will end.
-  ::Sleep(50);
+  ASSERT_TRUE(second_read.TimedWait(kTimeout));
   const base::TimeTicks start = base::TimeTicks::Now();
   transport.Close();
   EXPECT_LT(base::TimeTicks::Now() - start, base::Seconds(5));
   EXPECT_EQ(delegate.closes, 1);
+  EXPECT_EQ(g_reads.load(), 2);
+  g_second_read = nullptr;
 }
 
 TEST_F(StdioTransportWinTest, StartNeedsTwoPipes) {
@@ -490,27 +550,28 @@ TEST_F(StdioTransportWinTest, ServerOverStdioPipes) {
   ASSERT_TRUE(server.StartBridge());
   ASSERT_TRUE(transport.Start(&server));
   output.write.Close();
-  PipeDrainer drainer(output.read.Get());
+  const std::string expected =
+      "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
+      "{\"error\":{\"code\":-32000,\"message\":\"Server not "
+      "initialized\"},\"id\":\"b\",\"jsonrpc\":\"2.0\"}\n";
+  MainLoopWaiter answers_out;
+  PipeDrainer drainer(output.read.Get(), expected.size(),
+                      answers_out.Signaller());
 
   WriteAll(input.write.Get(),
            "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\r\n"
            "{\"jsonrpc\":\"2.0\",\"id\":\"b\",\"method\":\"tools/list\"}\n");
-  std::thread closer([&input] {
-    ::Sleep(500);
-    input.write.Close();
-  });
+  // The client closes its end once both answers are out.
+  ASSERT_TRUE(answers_out.Wait());
+  input.write.Close();
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostDelayedTask(
       FROM_HERE, run_loop.QuitClosure(), kTimeout);
   run_loop.Run();
-  closer.join();
   EXPECT_TRUE(transport.is_closed());
   EXPECT_EQ(bridge.stop_calls(), 1);
   transport.Close();
   drainer.Join();
-  EXPECT_EQ(drainer.data(),
-            "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
-            "{\"error\":{\"code\":-32000,\"message\":\"Server not "
-            "initialized\"},\"id\":\"b\",\"jsonrpc\":\"2.0\"}\n");
+  EXPECT_EQ(drainer.data(), expected);
 }
 
 }  // namespace

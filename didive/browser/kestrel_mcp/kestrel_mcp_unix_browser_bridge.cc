@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/check.h"
 #include "base/functional/bind.h"
 #include "base/location.h"
 #include "base/memory/secure_zero.h"
@@ -19,11 +20,13 @@ UnixBrowserBridge::UnixBrowserBridge(
     : record_path_(std::move(record_path)), connector_(std::move(connector)) {}
 
 UnixBrowserBridge::~UnixBrowserBridge() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   delegate_ = nullptr;
   Close();
 }
 
 bool UnixBrowserBridge::Start(BrowserBridgeDelegate* delegate) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (!delegate || state_ != State::kIdle || !connector_ ||
       !connector_->CanLoadRecord()) {
     return false;
@@ -40,15 +43,18 @@ bool UnixBrowserBridge::Start(BrowserBridgeDelegate* delegate) {
 }
 
 void UnixBrowserBridge::Stop() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   delegate_ = nullptr;
   Close();
 }
 
 void UnixBrowserBridge::OnHandshakeTimeout() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   CloseAndReport();
 }
 
 void UnixBrowserBridge::OnRecordLoaded(std::optional<OwnerConfig> record) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   // `record` is destroyed when this returns, which wipes its credential;
   // the stored copy is a separate object.
   if (state_ == State::kIdle)
@@ -70,6 +76,7 @@ void UnixBrowserBridge::OnRecordLoaded(std::optional<OwnerConfig> record) {
 }
 
 void UnixBrowserBridge::Connect() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (state_ != State::kLoading && state_ != State::kConnecting)
     return;
   state_ = State::kConnecting;
@@ -108,6 +115,7 @@ void UnixBrowserBridge::Connect() {
 }
 
 void UnixBrowserBridge::OnChannelMessage(base::Value::Dict message) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   switch (state_) {
     case State::kIdle:
       return;
@@ -188,12 +196,14 @@ void UnixBrowserBridge::HandleRelayMessage(base::Value::Dict message) {
 }
 
 void UnixBrowserBridge::OnChannelClosed() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   CloseAndReport();
 }
 
 void UnixBrowserBridge::SendRequest(uint64_t request_token,
                                     std::string method,
                                     base::Value::Dict params) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (!delegate_ || state_ == State::kIdle)
     return;
   if (state_ == State::kReady) {
@@ -238,6 +248,7 @@ void UnixBrowserBridge::SendOrClose(base::Value::Dict message,
 }
 
 void UnixBrowserBridge::CancelRequest(uint64_t request_token) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (!delegate_ || state_ == State::kIdle)
     return;
   if (state_ == State::kReady) {

@@ -9,6 +9,7 @@
 
 #include "base/files/file_path.h"
 #include "base/memory/weak_ptr.h"
+#include "base/sequence_checker.h"
 #include "base/timer/timer.h"
 #include "base/values.h"
 #include "didive/browser/kestrel_mcp/kestrel_mcp_browser_bridge.h"
@@ -26,6 +27,7 @@ class OwnerConfigLoader;
 // record on the thread pool, opens the browser's pipe, checks the process
 // behind it, runs the handshake and then relays requests and answers. The
 // record, the pipe and the process check come through a BrowserConnector.
+// Lives on the main sequence, where the connector answers it too.
 class UnixBrowserBridge : public BrowserBridge, public WinChannelDelegate {
  public:
   enum class State : int32_t {
@@ -65,7 +67,10 @@ class UnixBrowserBridge : public BrowserBridge, public WinChannelDelegate {
   void OnChannelMessage(base::Value::Dict message) override;
   void OnChannelClosed() override;
 
-  State state() const { return state_; }
+  State state() const {
+    DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
+    return state_;
+  }
 
  private:
   // Reads the secrets and the queue in tests and the fuzzer.
@@ -113,6 +118,7 @@ class UnixBrowserBridge : public BrowserBridge, public WinChannelDelegate {
   std::deque<QueuedRequest> queue_;
   size_t queued_bytes_ = 0;
   base::OneShotTimer handshake_timer_;
+  SEQUENCE_CHECKER(sequence_checker_);
   base::WeakPtrFactory<UnixBrowserBridge> weak_factory_{this};
 };
 

@@ -11,6 +11,7 @@
 #include "base/json/json_reader.h"
 #include "base/json/json_writer.h"
 #include "base/test/task_environment.h"
+#include "base/time/time.h"
 #include "base/values.h"
 #include "didive/browser/kestrel_mcp/kestrel_mcp_browser_bridge.h"
 #include "didive/browser/kestrel_mcp/kestrel_mcp_owner_config.h"
@@ -26,6 +27,7 @@ namespace {
 
 using State = UnixBrowserBridge::State;
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 constexpr char kEndpoint[] =
     "\\\\.\\pipe\\kestrel-mcp-"
@@ -145,7 +147,8 @@ class UnixBrowserBridgeFakeTest : public testing::Test {
     delegate_.events().clear();
   }
 
-  base::test::TaskEnvironment task_environment_;
+  base::test::TaskEnvironment task_environment_{
+      base::test::TaskEnvironment::TimeSource::MOCK_TIME};
   RecordingDelegate delegate_;
   FakeBrowserConnector* connector_ = nullptr;
   std::unique_ptr<UnixBrowserBridge> bridge_;
@@ -414,6 +417,143 @@ TEST_F(UnixBrowserBridgeFakeTest, RestartFromOnClosedSurvivesTheFailedSend) {
     EXPECT_EQ(State::kHelloSent, bridge_->state());
     EXPECT_EQ(1u, channel().TakeWritten().size());
   }
+}
+
+// The one handshake limit runs from Start, over the record read, the pipe
+// opening and the handshake: still waiting at 9,999 ms whatever step it is
+// in, closed at 10,000 ms with the reason of that step.
+TEST_F(UnixBrowserBridgeFakeTest, HandshakeLimitFromStartInEveryState) {
+  struct Case {
+    const char* name;
+    // Brings the started bridge to `state`, letting time pass on the way.
+    void (*advance)(UnixBrowserBridgeFakeTest&);
+    State state;
+    const char* closed;
+  } cases[] = {
+      {"record still loading", [](UnixBrowserBridgeFakeTest&) {},
+       State::kLoading, "closed kBeforeHandshake"},
+      {"pipe busy",
+       [](UnixBrowserBridgeFakeTest& t) {
+         t.connector_->set_open_result(BrowserConnector::OpenResult::kBusy);
+         t.task_environment_.FastForwardBy(base::Seconds(3));
+         ASSERT_TRUE(t.connector_->ReplyToLoad(MakeRecord()));
+       },
+       State::kConnecting, "closed kBeforeHandshake"},
+      {"hello sent",
+       [](UnixBrowserBridgeFakeTest& t) {
+         t.task_environment_.FastForwardBy(base::Seconds(3));
+         ASSERT_TRUE(t.connector_->ReplyToLoad(MakeRecord()));
+       },
+       State::kHelloSent, "closed kDuringHandshake"},
+      {"authenticate sent",
+       [](UnixBrowserBridgeFakeTest& t) {
+         t.task_environment_.FastForwardBy(base::Seconds(3));
+         ASSERT_TRUE(t.connector_->ReplyToLoad(MakeRecord()));
+         std::vector<std::string> written = t.channel().TakeWritten();
+         ASSERT_EQ(1u, written.size());
+         std::optional<base::Value::Dict> hello =
+             base::JSONReader::ReadDict(written[0]);
+         ASSERT_TRUE(hello);
+         t.client_nonce_ =
+             *DecodeNonce(*hello->FindString(kPipeClientNonceKey));
+         t.task_environment_.FastForwardBy(base::Seconds(3));
+         t.channel().Deliver(Line(t.Challenge()));
+       },
+       State::kAuthenticateSent, "closed kDuringHandshake"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto connector = std::make_unique<FakeBrowserConnector>();
+    connector_ = connector.get();
+    bridge_ = std::make_unique<UnixBrowserBridge>(
+        base::FilePath(FILE_PATH_LITERAL("client.json")), std::move(connector));
+    delegate_.events().clear();
+
+    const base::TimeTicks started = task_environment_.NowTicks();
+    ASSERT_TRUE(bridge_->Start(&delegate_));
+    c.advance(*this);
+    ASSERT_EQ(c.state, bridge_->state());
+    task_environment_.FastForwardBy(started + base::Milliseconds(9999) -
+                                    task_environment_.NowTicks());
+    EXPECT_EQ(c.state, bridge_->state());
+    EXPECT_THAT(delegate_.events(), IsEmpty());
+
+    task_environment_.FastForwardBy(base::Milliseconds(1));
+    EXPECT_THAT(delegate_.events(), ElementsAre(c.closed));
+    EXPECT_EQ(State::kIdle, bridge_->state());
+    EXPECT_FALSE(channel().is_open());
+    EXPECT_FALSE(connector_->pipe_kept());
+    // Nothing is left to run: no retry, no second close.
+    EXPECT_EQ(base::TimeDelta::Max(),
+              task_environment_.NextMainThreadPendingTaskDelay());
+    // A record read answered after the close goes nowhere.
+    const int opens = connector_->open_calls();
+    connector_->ReplyToLoad(MakeRecord());
+    EXPECT_EQ(opens, connector_->open_calls());
+    EXPECT_THAT(delegate_.events(), ElementsAre(c.closed));
+  }
+}
+
+// Every instance of the pipe taken: the opening is tried again every 25 ms,
+// with no count limit, until the handshake limit closes the bridge.
+TEST_F(UnixBrowserBridgeFakeTest, BusyPipeIsRetriedEveryTwentyFiveMs) {
+  connector_->set_open_result(BrowserConnector::OpenResult::kBusy);
+  const base::TimeTicks started = task_environment_.NowTicks();
+  ASSERT_TRUE(bridge_->Start(&delegate_));
+  ASSERT_TRUE(connector_->ReplyToLoad(MakeRecord()));
+  EXPECT_EQ(1, connector_->open_calls());
+  EXPECT_EQ(kEndpoint, connector_->last_endpoint());
+
+  // The next attempt falls due exactly 25 ms after the last, every time.
+  for (int attempt = 2; attempt <= 4; ++attempt) {
+    EXPECT_EQ(base::Milliseconds(25),
+              task_environment_.NextMainThreadPendingTaskDelay());
+    task_environment_.FastForwardBy(base::Milliseconds(24));
+    EXPECT_EQ(attempt - 1, connector_->open_calls());
+    task_environment_.FastForwardBy(base::Milliseconds(1));
+    EXPECT_EQ(attempt, connector_->open_calls());
+  }
+
+  // Attempts at 0, 25, ..., 9,975 ms: 400, and still connecting.
+  task_environment_.FastForwardBy(started + base::Milliseconds(9999) -
+                                  task_environment_.NowTicks());
+  EXPECT_EQ(400, connector_->open_calls());
+  EXPECT_EQ(State::kConnecting, bridge_->state());
+  EXPECT_THAT(delegate_.events(), IsEmpty());
+
+  // The limit falls due before the retry of the same moment, which never
+  // runs.
+  task_environment_.FastForwardBy(base::Milliseconds(1));
+  EXPECT_THAT(delegate_.events(), ElementsAre("closed kBeforeHandshake"));
+  EXPECT_EQ(State::kIdle, bridge_->state());
+  task_environment_.FastForwardUntilNoTasksRemain();
+  EXPECT_EQ(400, connector_->open_calls());
+  EXPECT_TRUE(channel().written().empty());
+}
+
+// A busy pipe that frees up before the limit is opened, and the handshake
+// goes on.
+TEST_F(UnixBrowserBridgeFakeTest, BusyPipeThatFreesUpIsOpened) {
+  connector_->set_open_result(BrowserConnector::OpenResult::kBusy);
+  ASSERT_TRUE(bridge_->Start(&delegate_));
+  ASSERT_TRUE(connector_->ReplyToLoad(MakeRecord()));
+  task_environment_.FastForwardBy(base::Milliseconds(5000));
+  connector_->set_open_result(BrowserConnector::OpenResult::kOpened);
+  task_environment_.FastForwardBy(base::Milliseconds(25));
+  EXPECT_EQ(State::kHelloSent, bridge_->state());
+  EXPECT_EQ(1u, channel().written().size());
+  EXPECT_TRUE(connector_->peer_verified());
+  EXPECT_THAT(delegate_.events(), IsEmpty());
+}
+
+// "ready" ends the limit: a ready bridge stays open however long it is idle.
+TEST_F(UnixBrowserBridgeFakeTest, ReadyStopsTheHandshakeLimit) {
+  StartToReady();
+  task_environment_.FastForwardBy(base::Minutes(5));
+  EXPECT_EQ(State::kReady, bridge_->state());
+  EXPECT_THAT(delegate_.events(), IsEmpty());
+  EXPECT_EQ(base::TimeDelta::Max(),
+            task_environment_.NextMainThreadPendingTaskDelay());
 }
 
 TEST_F(UnixBrowserBridgeFakeTest, StartWithoutLoaderFails) {

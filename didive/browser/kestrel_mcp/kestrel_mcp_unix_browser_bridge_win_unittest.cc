@@ -43,14 +43,17 @@ bool AllZero(const std::array<uint8_t, N>& bytes) {
                      [](uint8_t b) { return b == 0; });
 }
 
+// Runs the main thread's due tasks until `done`; false if that takes longer
+// than `limit`. The limit is measured on the system's own tick count, which
+// the mock clock does not stop, and only guards against a hang.
 bool RunUntil(const std::function<bool()>& done,
               base::TimeDelta limit = kWaitLimit) {
-  const base::TimeTicks give_up = base::TimeTicks::Now() + limit;
+  const ULONGLONG give_up = ::GetTickCount64() + limit.InMilliseconds();
   for (;;) {
     base::RunLoop().RunUntilIdle();
     if (done())
       return true;
-    if (base::TimeTicks::Now() > give_up)
+    if (::GetTickCount64() > give_up)
       return false;
     ::Sleep(1);
   }
@@ -174,6 +177,12 @@ std::vector<std::string> Summaries(const std::vector<std::string>& lines) {
 
 class UnixBrowserBridgeTest : public testing::Test {
  protected:
+  using TaskEnvironment = base::test::TaskEnvironment;
+
+  explicit UnixBrowserBridgeTest(TaskEnvironment::TimeSource time_source =
+                                     TaskEnvironment::TimeSource::SYSTEM_TIME)
+      : task_environment_(TaskEnvironment::MainThreadType::IO, time_source) {}
+
   void SetUp() override { ASSERT_TRUE(root_.Create()); }
 
   // The stand-in with `switches`, serving one connection unless told
@@ -217,8 +226,7 @@ class UnixBrowserBridgeTest : public testing::Test {
     return lines;
   }
 
-  base::test::TaskEnvironment task_environment_{
-      base::test::TaskEnvironment::MainThreadType::IO};
+  TaskEnvironment task_environment_;
   ScopedTestDirectory root_;
   RecordingDelegate delegate_;
   std::unique_ptr<UnixBrowserBridge> bridge_;
@@ -569,17 +577,32 @@ TEST_F(UnixBrowserBridgeTest, BusyPipeIsRetriedUntilFree) {
   bridge_->Stop();
 }
 
-// The one test that waits for the 10-second limit.
-TEST_F(UnixBrowserBridgeTest, PipeBusyForTenSecondsClosesBeforeHandshake) {
+// The handshake limit on the mock clock, while the system's pipe answers
+// every opening as busy.
+class UnixBrowserBridgeMockTimeTest : public UnixBrowserBridgeTest {
+ protected:
+  UnixBrowserBridgeMockTimeTest()
+      : UnixBrowserBridgeTest(TaskEnvironment::TimeSource::MOCK_TIME) {}
+};
+
+TEST_F(UnixBrowserBridgeMockTimeTest,
+       PipeBusyUntilTheLimitClosesBeforeHandshake) {
+  // Busy far longer than the test takes in real time.
   std::unique_ptr<StandinBrowser> browser = LaunchBrowser({L"--busy-ms=15000"});
   ASSERT_TRUE(browser);
   MakeBridge(browser->record_path());
-  const base::TimeTicks started = base::TimeTicks::Now();
+  const base::TimeTicks started = task_environment_.NowTicks();
   ASSERT_TRUE(bridge_->Start(&delegate_));
   bridge_->SendRequest(1, "tools/list", base::Value::Dict());
-  ASSERT_TRUE(RunUntil([&] { return delegate_.closed(); }, base::Seconds(14)));
-  const base::TimeDelta took = base::TimeTicks::Now() - started;
-  EXPECT_GE(took, base::Milliseconds(9900));
+  // The record is read on the pool; the first opening finds the pipe busy.
+  ASSERT_TRUE(RunUntil([&] { return bridge_->state() == State::kConnecting; }));
+  EXPECT_EQ(started, task_environment_.NowTicks());
+
+  task_environment_.FastForwardBy(base::Milliseconds(9999));
+  EXPECT_EQ(State::kConnecting, bridge_->state());
+  EXPECT_THAT(delegate_.events(), IsEmpty());
+
+  task_environment_.FastForwardBy(base::Milliseconds(1));
   EXPECT_THAT(delegate_.events(), ElementsAre("closed kBeforeHandshake"));
   EXPECT_TRUE(delegate_.idle_when_closed());
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/memory/weak_ptr.h"
+#include "base/sequence_checker.h"
 #include "base/values.h"
 #include "base/win/object_watcher.h"
 #include "base/win/scoped_handle.h"
@@ -35,8 +36,9 @@ base::win::ScopedHandle OpenBrowserPipe(std::string_view endpoint,
 
 // Line-delimited JSON over an overlapped pipe handle. At most one read and
 // one write are in flight; their completions come back through object
-// watchers as tasks on the sequence that started the channel. Any error
-// closes the channel. After Close it may be started again on a new handle.
+// watchers as tasks on the main sequence, the sequence that makes, starts,
+// uses and destroys the channel. Any error closes the channel. After Close
+// it may be started again on a new handle.
 class WinChannel : public BrowserChannel,
                    public base::win::ObjectWatcher::Delegate {
  public:
@@ -66,7 +68,10 @@ class WinChannel : public BrowserChannel,
   // everything buffered, and tells the delegate. Nothing when closed.
   void Close() override;
 
-  bool is_open() const { return pipe_.IsValid(); }
+  bool is_open() const {
+    DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
+    return pipe_.IsValid();
+  }
 
   // `message` as compact JSON (nesting at most 64) followed by LF; nothing
   // when it cannot be written or the JSON exceeds kMaxFrameBytes.
@@ -83,6 +88,8 @@ class WinChannel : public BrowserChannel,
   void OnWriteCompleted();
   // Hands on every complete line in the incoming buffer.
   void ProcessIncoming();
+
+  SEQUENCE_CHECKER(sequence_checker_);
 
   base::win::ScopedHandle pipe_;
   base::win::ScopedHandle read_event_;

@@ -26,11 +26,13 @@ base::win::ScopedHandle OpenBrowserPipe(std::string_view endpoint,
 WinChannel::WinChannel() : max_incoming_frame_(kMaxFrameBytes) {}
 
 WinChannel::~WinChannel() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   Close();
 }
 
 bool WinChannel::Start(base::win::ScopedHandle pipe,
                        WinChannelDelegate* delegate) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   // `pipe` goes out of scope, and is closed, on every refusal.
   if (pipe_.IsValid() || !delegate || !pipe.IsValid())
     return false;
@@ -58,6 +60,7 @@ bool WinChannel::Start(base::win::ScopedHandle pipe,
 }
 
 bool WinChannel::SetMaxIncomingFrame(size_t limit) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (limit < 1 || limit > kMaxFrameBytes ||
       limit < incoming_.size() - consumed_) {
     return false;
@@ -73,6 +76,7 @@ std::optional<std::string> WinChannel::BuildFrame(
 }
 
 bool WinChannel::Send(base::Value::Dict message) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (!is_open())
     return false;
 
@@ -91,6 +95,7 @@ bool WinChannel::Send(base::Value::Dict message) {
 }
 
 void WinChannel::Close() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (!pipe_.IsValid())
     return;
 
@@ -130,6 +135,7 @@ void WinChannel::Close() {
 }
 
 void WinChannel::ReadNext() {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (!is_open() || read_pending_)
     return;
 
@@ -177,6 +183,7 @@ void WinChannel::WriteNext() {
 }
 
 void WinChannel::OnObjectSignaled(HANDLE object) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
   if (!is_open())
     return;
   if (object == read_event_.Get())

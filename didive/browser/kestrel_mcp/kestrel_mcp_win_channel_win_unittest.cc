@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,9 +58,10 @@ bool RunUntil(const std::function<bool()>& done,
   }
 }
 
-// Runs the main sequence for a while, for things that must not happen.
-void RunFor(base::TimeDelta span) {
-  RunUntil([] { return false; }, span);
+// Runs the tasks that are due and the notices of objects already signaled,
+// such as the completions of I/O that has ended.
+void RunUntilIdle() {
+  base::RunLoop().RunUntilIdle();
 }
 
 // The server end of a pipe, with blocking helpers for the test's side.
@@ -81,6 +83,13 @@ class PipeServer {
     client_ = OpenBrowserPipe(name_, &error);
     if (!client_.IsValid())
       return false;
+    HANDLE peek = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), client_.Get(),
+                           ::GetCurrentProcess(), &peek, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS)) {
+      return false;
+    }
+    client_peek_.Set(peek);
     OVERLAPPED overlapped = {};
     base::win::ScopedHandle event(
         ::CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -145,8 +154,22 @@ class PipeServer {
     return out;
   }
 
-  // True once the client end is closed.
+  // Bytes written to the client that no read of its end has taken yet; 0
+  // once the channel's reads have taken all of them. Only before
+  // ClientGone.
+  size_t UnreadByClient() {
+    DWORD available = 0;
+    if (!::PeekNamedPipe(client_peek_.Get(), nullptr, 0, nullptr, &available,
+                         nullptr)) {
+      return SIZE_MAX;
+    }
+    return available;
+  }
+
+  // True once the client end is closed. Lets go of the handle that
+  // UnreadByClient looks through, which holds the client end open too.
   bool ClientGone() {
+    client_peek_.Close();
     DWORD available = 0;
     return !::PeekNamedPipe(handle_.Get(), nullptr, 0, nullptr, &available,
                             nullptr) &&
@@ -160,6 +183,8 @@ class PipeServer {
   std::string name_;
   base::win::ScopedHandle handle_;
   base::win::ScopedHandle client_;
+  // A second handle to the client end, to see what its reads have taken.
+  base::win::ScopedHandle client_peek_;
 };
 
 class RecordingDelegate : public WinChannelDelegate {
@@ -200,7 +225,9 @@ class WinChannelTest : public testing::Test {
 TEST_F(WinChannelTest, MessageSplitOverReadsIsDeliveredOnceWhole) {
   ASSERT_TRUE(StartChannel());
   ASSERT_TRUE(server_.Write("{\"type\":\"chal"));
-  RunFor(base::Milliseconds(100));
+  // A read has taken the start of the line alone.
+  ASSERT_TRUE(RunUntil([&] { return server_.UnreadByClient() == 0; }));
+  RunUntilIdle();
   EXPECT_TRUE(delegate_.messages.empty());
 
   ASSERT_TRUE(server_.Write("lenge\",\"n\":1}\n{\"n\":"));
@@ -210,8 +237,11 @@ TEST_F(WinChannelTest, MessageSplitOverReadsIsDeliveredOnceWhole) {
   ASSERT_TRUE(server_.Write("2}\n"));
   ASSERT_TRUE(RunUntil([&] { return delegate_.messages.size() == 2; }));
   EXPECT_EQ(2, delegate_.messages[1].FindInt("n"));
-  RunFor(base::Milliseconds(50));
-  EXPECT_EQ(2u, delegate_.messages.size());
+  // Nothing else comes of those reads: the next message is the next line.
+  ASSERT_TRUE(server_.Write("{\"n\":3}\n"));
+  ASSERT_TRUE(RunUntil([&] { return delegate_.messages.size() >= 3; }));
+  ASSERT_EQ(3u, delegate_.messages.size());
+  EXPECT_EQ(3, delegate_.messages[2].FindInt("n"));
   EXPECT_TRUE(channel_.is_open());
   EXPECT_EQ(0, delegate_.closed);
 }
@@ -231,7 +261,8 @@ TEST_F(WinChannelTest, SeveralMessagesInOneReadArriveInOrder) {
     }
     ASSERT_TRUE(channel.Start(server.TakeClient(), &delegate));
     if (!before_start) {
-      RunFor(base::Milliseconds(20));
+      // The first read starts and waits.
+      RunUntilIdle();
       ASSERT_TRUE(server.Write(batch));
     }
     ASSERT_TRUE(RunUntil([&] { return delegate.messages.size() == 3; }));
@@ -246,7 +277,7 @@ TEST_F(WinChannelTest, DelegateClosingMidBatchStopsDelivery) {
   delegate_.on_message = [&](const base::Value::Dict&) { channel_.Close(); };
   ASSERT_TRUE(StartChannel());
   ASSERT_TRUE(RunUntil([&] { return delegate_.closed > 0; }));
-  RunFor(base::Milliseconds(50));
+  RunUntilIdle();
   EXPECT_EQ(1u, delegate_.messages.size());
   EXPECT_EQ(1, delegate_.closed);
   EXPECT_FALSE(channel_.is_open());
@@ -259,7 +290,7 @@ TEST_F(WinChannelTest, DelegateMayDestroyTheChannelMidBatch) {
   delegate_.on_message = [&](const base::Value::Dict&) { channel.reset(); };
   ASSERT_TRUE(channel->Start(server_.TakeClient(), &delegate_));
   ASSERT_TRUE(RunUntil([&] { return !channel; }));
-  RunFor(base::Milliseconds(50));
+  RunUntilIdle();
   EXPECT_EQ(1u, delegate_.messages.size());
   // Destroying an open channel closes it, which tells the delegate.
   EXPECT_EQ(1, delegate_.closed);
@@ -305,8 +336,9 @@ TEST_F(WinChannelTest, FramingRules) {
 
   struct Case {
     const char* name;
-    std::vector<std::string> writes;  // one write each, with a pause between
-    size_t messages;                  // delivered
+    // One write each; the next once the channel's reads have taken it.
+    std::vector<std::string> writes;
+    size_t messages;  // delivered
     bool closes;
   } cases[] = {
       {"empty line", {"{\"n\":1}\n\n{\"n\":2}\n"}, 1, true},
@@ -348,13 +380,23 @@ TEST_F(WinChannelTest, FramingRules) {
     ASSERT_TRUE(channel.Start(server.TakeClient(), &delegate));
     for (const std::string& write : c.writes) {
       ASSERT_TRUE(server.Write(write));
-      RunFor(base::Milliseconds(30));
+      ASSERT_TRUE(RunUntil(
+          [&] { return delegate.closed > 0 || server.UnreadByClient() == 0; }));
     }
-    ASSERT_TRUE(RunUntil([&] {
-      return c.closes ? delegate.closed == 1
-                      : delegate.messages.size() == c.messages;
-    }));
-    RunFor(base::Milliseconds(20));
+    if (c.closes) {
+      ASSERT_TRUE(RunUntil([&] { return delegate.closed > 0; }));
+      RunUntilIdle();
+    } else {
+      // A line behind the case's writes: once it arrives, whatever those
+      // writes make has come.
+      ASSERT_TRUE(server.Write("{\"last\":true}\n"));
+      ASSERT_TRUE(RunUntil([&] {
+        return delegate.closed > 0 || delegate.messages.size() > c.messages;
+      }));
+      ASSERT_FALSE(delegate.messages.empty());
+      EXPECT_TRUE(delegate.messages.back().FindBool("last"));
+      delegate.messages.pop_back();
+    }
     EXPECT_EQ(c.messages, delegate.messages.size());
     EXPECT_EQ(c.closes ? 1 : 0, delegate.closed);
     EXPECT_EQ(!c.closes, channel.is_open());
@@ -534,7 +576,7 @@ TEST_F(WinChannelTest, PeerClosingClosesTheChannelOnce) {
   ASSERT_TRUE(RunUntil([&] { return delegate_.messages.size() == 1; }));
   server_.Close();
   ASSERT_TRUE(RunUntil([&] { return delegate_.closed == 1; }));
-  RunFor(base::Milliseconds(30));
+  RunUntilIdle();
   EXPECT_EQ(1, delegate_.closed);
   EXPECT_FALSE(channel_.is_open());
 }
@@ -547,14 +589,14 @@ TEST(WinChannelRestartTest, CloseWithIoInFlightThenStartAgain) {
   RecordingDelegate delegate;
   WinChannel channel;
   ASSERT_TRUE(channel.Start(server.TakeClient(), &delegate));
-  RunFor(base::Milliseconds(20));  // The read is in flight.
+  RunUntilIdle();  // The read is in flight.
   base::Value::Dict large;
   large.Set("p", std::string(256 * 1024, 'x'));
   EXPECT_TRUE(channel.Send(std::move(large)));  // So is this write.
   channel.Close();
   EXPECT_EQ(1, delegate.closed);
   EXPECT_FALSE(channel.is_open());
-  RunFor(base::Milliseconds(30));
+  RunUntilIdle();
   EXPECT_EQ(1, delegate.closed);
 
   PipeServer next;

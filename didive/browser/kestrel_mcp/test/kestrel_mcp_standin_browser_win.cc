@@ -169,6 +169,27 @@ std::optional<std::string> StandinBrowser::ReadLine() {
   }
 }
 
+std::optional<std::string> StandinBrowser::ReadLineIfPrinted() {
+  for (;;) {
+    if (pending_output_.find('\n') != std::string::npos)
+      return ReadLine();
+    DWORD available = 0;
+    if (!output_.IsValid() ||
+        !::PeekNamedPipe(output_.Get(), nullptr, 0, nullptr, &available,
+                         nullptr) ||
+        available == 0) {
+      return std::nullopt;
+    }
+    std::string chunk(available, '\0');
+    DWORD read = 0;
+    if (!::ReadFile(output_.Get(), chunk.data(), available, &read, nullptr) ||
+        read == 0) {
+      return std::nullopt;
+    }
+    pending_output_.append(chunk, 0, read);
+  }
+}
+
 std::optional<DWORD> StandinBrowser::WaitForExit(base::TimeDelta timeout) {
   if (::WaitForSingleObject(
           process_.Get(),

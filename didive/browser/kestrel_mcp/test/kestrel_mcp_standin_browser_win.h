@@ -60,6 +60,9 @@ class StandinBrowser {
   // The next line the program prints, without its LF; nothing once its
   // output has ended.
   std::optional<std::string> ReadLine();
+  // The next line the program has printed, without waiting for one; nothing
+  // when no whole line is there yet or its output has ended.
+  std::optional<std::string> ReadLineIfPrinted();
   // Its exit code, once it has ended within `timeout`.
   std::optional<DWORD> WaitForExit(base::TimeDelta timeout);
   void Terminate();

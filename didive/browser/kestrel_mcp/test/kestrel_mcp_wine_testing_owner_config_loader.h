@@ -24,6 +24,11 @@ bool IsOwnerOnlyAsWineReportsIt(PSECURITY_DESCRIPTOR security_descriptor,
 // rest of the process.
 const RecordSources& WineTestingRecordSources();
 
+// A loader that reads through `sources`, which must outlive every read (see
+// RecordSources).
+std::unique_ptr<OwnerConfigLoader> CreateOwnerConfigLoaderWithSources(
+    const RecordSources& sources);
+
 // A loader that differs from OwnerConfigLoader::Create only in the security
 // check. Never linked into the shipped program.
 std::unique_ptr<OwnerConfigLoader> CreateOwnerConfigLoaderForWineTesting();

@@ -106,9 +106,13 @@ const RecordSources& WineTestingRecordSources() {
   return sources;
 }
 
+std::unique_ptr<OwnerConfigLoader> CreateOwnerConfigLoaderWithSources(
+    const RecordSources& sources) {
+  return std::unique_ptr<OwnerConfigLoader>(new OwnerConfigLoader(sources));
+}
+
 std::unique_ptr<OwnerConfigLoader> CreateOwnerConfigLoaderForWineTesting() {
-  return OwnerConfigLoader::CreateWithSourcesForTesting(
-      WineTestingRecordSources());
+  return CreateOwnerConfigLoaderWithSources(WineTestingRecordSources());
 }
 
 }  // namespace kestrel_mcp
