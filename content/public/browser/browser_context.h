@@ -1,0 +1,60 @@
+#ifndef CONTENT_PUBLIC_BROWSER_BROWSER_CONTEXT_H_
+#define CONTENT_PUBLIC_BROWSER_BROWSER_CONTEXT_H_
+
+#include <memory>
+#include <string>
+
+#include "content/public/browser/storage_partition.h"
+#include "url/gurl.h"
+
+namespace content {
+
+class SiteInstance;
+class StoragePartitionConfig;
+class StoragePartitionImplMap;
+
+// A profile as the content layer sees it. Lives on the UI thread and owns
+// its storage partitions.
+class BrowserContext {
+ public:
+  BrowserContext();
+  BrowserContext(const BrowserContext&) = delete;
+  BrowserContext& operator=(const BrowserContext&) = delete;
+  virtual ~BrowserContext();
+
+  virtual bool IsOffTheRecord() = 0;
+
+  // The embedder's partition id for the pages of the extension whose id is
+  // `extension_host`, asked with the id the caller had (possibly empty).
+  virtual std::string GetKestrelIdForExtension(
+      const std::string& extension_host,
+      const std::string& kestrel_id) = 0;
+
+  // The partition of `config`: a missing one is created when `can_create`,
+  // else null. An off-the-record context only has in-memory partitions; any
+  // other configuration stops the process.
+  StoragePartition* GetStoragePartition(const StoragePartitionConfig& config,
+                                        bool can_create = true);
+  // The partition of `url` (a site or a plain URL) within `kestrel_id`.
+  StoragePartition* GetStoragePartitionForUrl(const GURL& url,
+                                              const std::string& kestrel_id,
+                                              bool can_create = true);
+  // The partition named in `site_instance`'s SiteInfo (which must belong to
+  // this context); the default partition without one.
+  StoragePartition* GetStoragePartitionForSiteInstance(
+      SiteInstance* site_instance,
+      bool can_create = true);
+  // The default partition of `kestrel_id`, created when missing.
+  StoragePartition* GetDefaultStoragePartitionForId(std::string kestrel_id);
+  // The profile's ordinary partition: the default one of the empty id.
+  StoragePartition* GetDefaultStoragePartition();
+
+ private:
+  StoragePartitionImplMap* GetStoragePartitionImplMap();
+
+  std::unique_ptr<StoragePartitionImplMap> storage_partition_map_;
+};
+
+}  // namespace content
+
+#endif  // CONTENT_PUBLIC_BROWSER_BROWSER_CONTEXT_H_

@@ -1,0 +1,15 @@
+#include "content/public/browser/content_browser_client.h"
+
+namespace content {
+
+ContentBrowserClient::ContentBrowserClient() = default;
+ContentBrowserClient::~ContentBrowserClient() = default;
+
+StoragePartitionConfig ContentBrowserClient::GetStoragePartitionConfigForSite(
+    BrowserContext* browser_context,
+    const GURL& site,
+    const std::string& kestrel_id) {
+  return StoragePartitionConfig::CreateDefault(browser_context, kestrel_id);
+}
+
+}  // namespace content

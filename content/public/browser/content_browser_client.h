@@ -1,0 +1,33 @@
+#ifndef CONTENT_PUBLIC_BROWSER_CONTENT_BROWSER_CLIENT_H_
+#define CONTENT_PUBLIC_BROWSER_CONTENT_BROWSER_CLIENT_H_
+
+#include <string>
+
+#include "content/public/browser/storage_partition_config.h"
+#include "url/gurl.h"
+
+namespace content {
+
+class BrowserContext;
+
+// The embedder's hooks into the browser side of the content layer.
+class ContentBrowserClient {
+ public:
+  ContentBrowserClient();
+  ContentBrowserClient(const ContentBrowserClient&) = delete;
+  ContentBrowserClient& operator=(const ContentBrowserClient&) = delete;
+  virtual ~ContentBrowserClient();
+
+  // The partition configuration of `site` (a non-empty site URL) within
+  // the partition id `kestrel_id`. An off-the-record context needs an
+  // in-memory configuration. By default: the default configuration of the
+  // id.
+  virtual StoragePartitionConfig GetStoragePartitionConfigForSite(
+      BrowserContext* browser_context,
+      const GURL& site,
+      const std::string& kestrel_id);
+};
+
+}  // namespace content
+
+#endif  // CONTENT_PUBLIC_BROWSER_CONTENT_BROWSER_CLIENT_H_

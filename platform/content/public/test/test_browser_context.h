@@ -1,0 +1,47 @@
+#ifndef CONTENT_PUBLIC_TEST_TEST_BROWSER_CONTEXT_H_
+#define CONTENT_PUBLIC_TEST_TEST_BROWSER_CONTEXT_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "content/public/browser/browser_context.h"
+
+namespace content {
+
+// A browser context on disk or off the record. Its extension hook records
+// each question and answers with the id scripted for the host, or else
+// with the id it was asked with.
+class TestBrowserContext : public BrowserContext {
+ public:
+  enum class Storage { kOnDisk, kOffTheRecord };
+
+  struct ExtensionIdRequest {
+    std::string extension_host;
+    std::string kestrel_id;
+    bool operator==(const ExtensionIdRequest&) const = default;
+  };
+
+  explicit TestBrowserContext(Storage storage = Storage::kOnDisk);
+  ~TestBrowserContext() override;
+
+  void SetKestrelIdForExtension(const std::string& extension_host,
+                                const std::string& kestrel_id);
+  const std::vector<ExtensionIdRequest>& extension_id_requests() const {
+    return extension_id_requests_;
+  }
+
+  // BrowserContext:
+  bool IsOffTheRecord() override;
+  std::string GetKestrelIdForExtension(const std::string& extension_host,
+                                       const std::string& kestrel_id) override;
+
+ private:
+  const Storage storage_;
+  std::map<std::string, std::string> extension_ids_;
+  std::vector<ExtensionIdRequest> extension_id_requests_;
+};
+
+}  // namespace content
+
+#endif  // CONTENT_PUBLIC_TEST_TEST_BROWSER_CONTEXT_H_

@@ -1,0 +1,34 @@
+#include "content/public/test/test_content_browser_client.h"
+
+#include "content/public/common/content_client.h"
+
+namespace content {
+
+TestContentBrowserClient::TestContentBrowserClient()
+    : previous_(SetBrowserClientForTesting(this)) {}
+
+TestContentBrowserClient::~TestContentBrowserClient() {
+  SetBrowserClientForTesting(previous_);
+}
+
+void TestContentBrowserClient::SetStoragePartitionConfigForSite(
+    const GURL& site,
+    const std::string& kestrel_id,
+    const StoragePartitionConfig& config) {
+  configs_.insert_or_assign({site.possibly_invalid_spec(), kestrel_id}, config);
+}
+
+StoragePartitionConfig
+TestContentBrowserClient::GetStoragePartitionConfigForSite(
+    BrowserContext* browser_context,
+    const GURL& site,
+    const std::string& kestrel_id) {
+  config_requests_.push_back({browser_context, site, kestrel_id});
+  auto it = configs_.find({site.possibly_invalid_spec(), kestrel_id});
+  if (it != configs_.end()) {
+    return it->second;
+  }
+  return StoragePartitionConfig::CreateDefault(browser_context, kestrel_id);
+}
+
+}  // namespace content
