@@ -12,13 +12,14 @@ else
   mapfile -t files < <(find . -path ./build -prune -o \
     \( -name '*.c' -o -name '*.cc' -o -name '*.h' \) -type f -print)
 fi
-drifted=()
-for f in "${files[@]}"; do
-  [ -f "$f" ] || continue
-  if ! clang-format --dry-run -Werror "$f" >/dev/null 2>&1; then
-    drifted+=("$f")
-  fi
-done
+# Checked in parallel, a batch of files per clang-format run.
+mapfile -t drifted < <(
+  printf '%s\0' "${files[@]}" |
+    xargs -0 -r -P "$(nproc)" -n 16 sh -c '
+      for f; do
+        [ -f "$f" ] || continue
+        clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || echo "$f"
+      done' _ | sort)
 if [ ${#drifted[@]} -gt 0 ]; then
   echo "not formatted as .clang-format says (clang-format -i <file>):"
   printf '  %s\n' "${drifted[@]}"
