@@ -24,6 +24,7 @@ cmake -S "$root" -B "$build" -G Ninja -DKESTREL_FUZZ=ON -DKESTREL_DCHECK_ALWAYS_
 targets=(
   "platform/base/json_fuzzer:platform/base/json/fuzz/corpus"
   "platform/url/gurl_fuzzer:platform/url/fuzz/corpus"
+  "platform/jinja/jinja_fuzzer:platform/jinja/fuzz/corpus"
   "didive/browser/kestrel_mcp/kestrel_mcp_owner_config_fuzzer:didive/browser/kestrel_mcp/fuzz/owner_config_corpus"
   "didive/browser/kestrel_mcp/kestrel_mcp_companion_server_fuzzer:didive/browser/kestrel_mcp/fuzz/companion_server_corpus"
   "didive/browser/kestrel_mcp/kestrel_mcp_browser_bridge_fuzzer:didive/browser/kestrel_mcp/fuzz/browser_bridge_corpus"

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "jinja/time_format.h"
 #include "jinja/unicode.h"
 
 namespace jinja::internal {
@@ -42,8 +43,9 @@ class Params {
     for (size_t i = 0; i < count; ++i)
       slots_[i] = std::move(args.positional[i]);
     for (auto& [name, value] : args.named) {
+      const std::string& key = name;
       auto it = std::find_if(list.begin(), list.end(),
-                             [&](const char* n) { return name == n; });
+                             [&](const char* n) { return key == n; });
       if (it == list.end()) {
         ok_ =
             renderer.Fail(std::string(what) +
@@ -904,7 +906,15 @@ bool SortKey(Renderer& renderer,
 
 // --- Globals ---------------------------------------------------------------
 
-enum GlobalId { kRange, kNamespace, kDictGlobal, kRaiseException };
+enum GlobalId {
+  kRange,
+  kNamespace,
+  kDictGlobal,
+  kRaiseException,
+  kStrftimeNow,
+  kCyclerGlobal,
+  kJoinerGlobal,
+};
 
 struct NamedId {
   const char* name;
@@ -916,6 +926,9 @@ constexpr NamedId kGlobals[] = {
     {"namespace", kNamespace},
     {"dict", kDictGlobal},
     {"raise_exception", kRaiseException},
+    {"strftime_now", kStrftimeNow},
+    {"cycler", kCyclerGlobal},
+    {"joiner", kJoinerGlobal},
 };
 
 bool Range(Renderer& renderer, CallArgs& args, Value* out) {
@@ -1291,6 +1304,36 @@ bool NumberModulo(Renderer& renderer,
   return true;
 }
 
+// The names `is filter` and `is test` know: every filter and test this
+// engine applies.
+constexpr const char* kFilterNames[] = {
+    "abs",       "attr",       "batch",    "capitalize", "center", "count",
+    "d",         "default",    "dictsort", "first",      "float",  "format",
+    "groupby",   "indent",     "int",      "items",      "join",   "last",
+    "length",    "list",       "lower",    "map",        "max",    "min",
+    "reject",    "rejectattr", "replace",  "reverse",    "round",  "safe",
+    "select",    "selectattr", "slice",    "sort",       "string", "sum",
+    "title",     "tojson",     "trim",     "truncate",   "unique", "upper",
+    "wordcount", "wordwrap",
+};
+constexpr const char* kTestNames[] = {
+    "!=",        "<",        "<=",       "==",          ">",    ">=",
+    "boolean",   "callable", "defined",  "divisibleby", "eq",   "equalto",
+    "even",      "false",    "filter",   "float",       "ge",   "greaterthan",
+    "gt",        "in",       "integer",  "iterable",    "le",   "lessthan",
+    "lower",     "lt",       "mapping",  "ne",          "none", "number",
+    "odd",       "sameas",   "sequence", "string",      "test", "true",
+    "undefined", "upper",
+};
+
+template <size_t N>
+bool NameIn(const char* const (&names)[N], const Value& value) {
+  if (!value.is_string())
+    return false;
+  return std::any_of(std::begin(names), std::end(names),
+                     [&](const char* n) { return value.str() == n; });
+}
+
 bool RunTest(Renderer& renderer,
              std::string_view name,
              const Value& value,
@@ -1367,7 +1410,15 @@ bool RunTest(Renderer& renderer,
     return no_arg();
   }
   if (name == "callable") {
-    *out = value.is_callable();
+    // An undefined value can be called (to fail), as in the reference.
+    *out = value.is_undefined() ||
+           (value.is_callable() &&
+            value.callable()->kind != CallableObject::Kind::kCycler);
+    return no_arg();
+  }
+  if (name == "filter" || name == "test") {
+    *out = name == "filter" ? NameIn(kFilterNames, value)
+                            : NameIn(kTestNames, value);
     return no_arg();
   }
   if (name == "lower" || name == "upper") {
@@ -1787,6 +1838,58 @@ bool SortFilter(Renderer& renderer,
   return renderer.MakeList(std::move(sorted), false, out);
 }
 
+bool DictSortFilter(Renderer& renderer,
+                    const Value& operand,
+                    CallArgs& args,
+                    Value* out) {
+  Params p(renderer, "dictsort", args, {"case_sensitive", "by", "reverse"});
+  if (!p.ok())
+    return false;
+  size_t position = 0;
+  if (p.has(1)) {
+    const Value& by = p.get(1);
+    if (by.is_string() && by.str() == "value") {
+      position = 1;
+    } else if (!by.is_string() || by.str() != "key") {
+      return renderer.Fail("You can only sort by either 'key' or 'value'");
+    }
+  }
+  if (operand.is_undefined())
+    return renderer.FailUndefined(operand);
+  if (!operand.is_dict()) {
+    return renderer.Fail("'" + TypeName(operand) +
+                         "' object has no attribute 'items'");
+  }
+  const ValuePairs& pairs = operand.dict();
+  const bool case_sensitive = p.get(0).IsTruthy();
+  ValueList keys;
+  keys.reserve(pairs.size());
+  for (const auto& pair : pairs) {
+    Value key;
+    if (!SortKey(renderer, position ? pair.second : pair.first, Value(),
+                 case_sensitive, &key)) {
+      return false;
+    }
+    keys.push_back(std::move(key));
+  }
+  std::vector<size_t> order(pairs.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  if (!StableSort(renderer, &order, keys, p.get(2).IsTruthy()))
+    return false;
+  ValueList sorted;
+  sorted.reserve(pairs.size());
+  for (size_t index : order) {
+    Value pair;
+    if (!renderer.MakeList({pairs[index].first, pairs[index].second}, true,
+                           &pair)) {
+      return false;
+    }
+    sorted.push_back(std::move(pair));
+  }
+  return renderer.MakeList(std::move(sorted), false, out);
+}
+
 bool UniqueFilter(Renderer& renderer,
                   const Value& operand,
                   CallArgs& args,
@@ -1819,6 +1922,682 @@ bool UniqueFilter(Renderer& renderer,
   return renderer.MakeList(std::move(kept), false, out);
 }
 
+// --- More filters ----------------------------------------------------------
+
+// Fails unless `count` more items fit in the render's work budget, before
+// anything that size is allocated.
+bool CheckItemCount(Renderer& renderer, uint64_t count) {
+  if (count > renderer.limits().max_work / Renderer::kUnitsPerItem)
+    return renderer.Fail("the result would exceed the sandbox's limits");
+  return renderer.ChargeItems(static_cast<size_t>(count));
+}
+
+bool BatchFilter(Renderer& renderer,
+                 const Value& operand,
+                 CallArgs& args,
+                 Value* out) {
+  Params p(renderer, "batch", args, {"linecount", "fill_with"});
+  if (!p.ok())
+    return false;
+  if (!p.has(0))
+    return renderer.Fail("batch() missing required argument 'linecount'");
+  // A count that is no integer never matches a batch's size, as in the
+  // host language; padding up to it is an error.
+  const Value& linecount = p.get(0);
+  int64_t count = -1;
+  const bool integral =
+      linecount.is_int() || linecount.is_bool() ||
+      (linecount.is_float() &&
+       std::trunc(linecount.float_value()) == linecount.float_value() &&
+       std::fabs(linecount.float_value()) < 9e18);
+  if (integral)
+    count = linecount.is_float() ? static_cast<int64_t>(linecount.float_value())
+                                 : linecount.AsInt();
+  ValueList items;
+  if (!renderer.Iterate(operand, &items))
+    return false;
+  ValueList batches;
+  ValueList current;
+  for (Value& item : items) {
+    if (count >= 0 && current.size() == static_cast<uint64_t>(count)) {
+      Value batch;
+      if (!renderer.MakeList(std::move(current), false, &batch))
+        return false;
+      batches.push_back(std::move(batch));
+      current.clear();
+    }
+    current.push_back(std::move(item));
+  }
+  if (!current.empty()) {
+    const Value& fill = p.get(1);
+    if (p.has(1) && !fill.is_none() && (!integral || linecount.is_float()) &&
+        !(linecount.is_float() &&
+          static_cast<double>(current.size()) >= linecount.float_value())) {
+      return renderer.Fail("batch: cannot pad a batch to " +
+                           TypeName(linecount) + " items");
+    }
+    if (p.has(1) && !fill.is_none() && count > 0 &&
+        static_cast<uint64_t>(count) > current.size()) {
+      uint64_t missing = static_cast<uint64_t>(count) - current.size();
+      if (!CheckItemCount(renderer, missing))
+        return false;
+      current.insert(current.end(), static_cast<size_t>(missing), fill);
+    }
+    Value batch;
+    if (!renderer.MakeList(std::move(current), false, &batch))
+      return false;
+    batches.push_back(std::move(batch));
+  }
+  return renderer.MakeList(std::move(batches), false, out);
+}
+
+bool SliceFilter(Renderer& renderer,
+                 const Value& operand,
+                 CallArgs& args,
+                 Value* out) {
+  Params p(renderer, "slice", args, {"slices", "fill_with"});
+  if (!p.ok())
+    return false;
+  if (!p.has(0))
+    return renderer.Fail("slice() missing required argument 'slices'");
+  int64_t slices;
+  if (!WantInt(renderer, p.get(0), "slices", &slices))
+    return false;
+  ValueList items;
+  if (!renderer.Iterate(operand, &items))
+    return false;
+  if (slices == 0)
+    return renderer.Fail("integer division or modulo by zero");
+  if (slices < 0)
+    return renderer.MakeList({}, false, out);
+  if (!CheckItemCount(renderer, static_cast<uint64_t>(slices)))
+    return false;
+  const int64_t length = static_cast<int64_t>(items.size());
+  const int64_t per_slice = length / slices;
+  const int64_t with_extra = length % slices;
+  const bool fill = p.has(1) && !p.get(1).is_none();
+  ValueList result;
+  int64_t offset = 0;
+  for (int64_t i = 0; i < slices; ++i) {
+    int64_t start = offset + i * per_slice;
+    if (i < with_extra)
+      ++offset;
+    int64_t end = offset + (i + 1) * per_slice;
+    ValueList part(items.begin() + start, items.begin() + end);
+    if (fill && i >= with_extra)
+      part.push_back(p.get(1));
+    Value slice;
+    if (!renderer.MakeList(std::move(part), false, &slice))
+      return false;
+    result.push_back(std::move(slice));
+  }
+  return renderer.MakeList(std::move(result), false, out);
+}
+
+bool CenterFilter(Renderer& renderer,
+                  const std::string& text,
+                  CallArgs& args,
+                  Value* out) {
+  Params p(renderer, "center", args, {"width"});
+  if (!p.ok())
+    return false;
+  int64_t width = 80;
+  if (p.has(0) && !WantInt(renderer, p.get(0), "width", &width))
+    return false;
+  const int64_t length = static_cast<int64_t>(unicode::Length(text));
+  if (width <= length)
+    return renderer.MakeString(text, out);
+  const uint64_t margin = static_cast<uint64_t>(width - length);
+  if (margin > renderer.limits().max_output_bytes ||
+      !renderer.CheckStringSize(text.size() + static_cast<size_t>(margin))) {
+    return renderer.Fail("center: the width exceeds the output size limit");
+  }
+  const uint64_t left =
+      margin / 2 + (margin & static_cast<uint64_t>(width) & 1);
+  std::string result(static_cast<size_t>(left), ' ');
+  result += text;
+  result.append(static_cast<size_t>(margin - left), ' ');
+  return renderer.MakeString(std::move(result), out);
+}
+
+bool TruncateFilter(Renderer& renderer,
+                    const Value& operand,
+                    const std::string& text,
+                    CallArgs& args,
+                    Value* out) {
+  Params p(renderer, "truncate", args,
+           {"length", "killwords", "end", "leeway"});
+  if (!p.ok())
+    return false;
+  int64_t length = 255;
+  int64_t leeway = 5;
+  std::string end = "...";
+  if ((p.has(0) && !WantInt(renderer, p.get(0), "length", &length)) ||
+      (p.has(2) && !WantString(renderer, p.get(2), "end", &end)) ||
+      (p.has(3) && !p.get(3).is_none() &&
+       !WantInt(renderer, p.get(3), "leeway", &leeway))) {
+    return false;
+  }
+  const int64_t end_length = static_cast<int64_t>(unicode::Length(end));
+  if (length < end_length) {
+    return renderer.Fail("expected length >= " + std::to_string(end_length) +
+                         ", got " + std::to_string(length));
+  }
+  if (leeway < 0)
+    return renderer.Fail("expected leeway >= 0, got " + std::to_string(leeway));
+  uint64_t text_length;
+  if (operand.is_string()) {
+    text_length = unicode::Length(text);
+  } else if (operand.is_undefined()) {
+    text_length = 0;
+  } else if (operand.is_sequence()) {
+    text_length = operand.list().size();
+  } else if (operand.is_dict()) {
+    text_length = operand.dict().size();
+  } else {
+    return renderer.Fail("object of type '" + TypeName(operand) +
+                         "' has no len()");
+  }
+  if (length > std::numeric_limits<int64_t>::max() - leeway ||
+      text_length <= static_cast<uint64_t>(length + leeway)) {
+    *out = operand;
+    return true;
+  }
+  if (!operand.is_string()) {
+    return renderer.Fail("cannot truncate a " + TypeName(operand) +
+                         ": it is no text");
+  }
+  std::string kept = text.substr(
+      0, ByteOffsetOf(text, static_cast<size_t>(length - end_length)));
+  if (!p.get(1).IsTruthy()) {
+    size_t space = kept.rfind(' ');
+    if (space != std::string::npos)
+      kept.resize(space);
+  }
+  return renderer.MakeString(kept + end, out);
+}
+
+// The host language's text wrapper, as the wordwrap filter sets it up: no
+// tab expansion, whitespace kept, the white space at line ends dropped.
+class TextWrapper {
+ public:
+  TextWrapper(size_t width, bool break_long_words, bool break_on_hyphens)
+      : width_(width),
+        break_long_words_(break_long_words),
+        break_on_hyphens_(break_on_hyphens) {}
+
+  std::vector<std::string> Wrap(const CodePoints& text) const {
+    std::vector<CodePoints> chunks = Split(text);
+    std::reverse(chunks.begin(), chunks.end());
+    std::vector<std::string> lines;
+    while (!chunks.empty()) {
+      std::vector<CodePoints> line;
+      size_t length = 0;
+      if (IsBlank(chunks.back()) && !lines.empty())
+        chunks.pop_back();
+      while (!chunks.empty() && length + chunks.back().size() <= width_) {
+        length += chunks.back().size();
+        line.push_back(std::move(chunks.back()));
+        chunks.pop_back();
+      }
+      if (!chunks.empty() && chunks.back().size() > width_)
+        HandleLongWord(&chunks, &line, length);
+      if (!line.empty() && IsBlank(line.back()))
+        line.pop_back();
+      if (!line.empty()) {
+        std::string joined;
+        for (const CodePoints& piece : line)
+          joined += unicode::Encode(piece);
+        lines.push_back(std::move(joined));
+      }
+    }
+    return lines;
+  }
+
+ private:
+  static bool IsWhitespace(uint32_t c) {
+    return c == '\t' || c == '\n' || c == 0x0B || c == 0x0C || c == '\r' ||
+           c == ' ';
+  }
+  static bool IsWord(uint32_t c) { return unicode::IsWordChar(c); }
+  static bool IsLetter(uint32_t c) {
+    return unicode::IsWordChar(c) && !unicode::IsDecimal(c);
+  }
+  static bool IsWordPunct(uint32_t c) {
+    return IsWord(c) || c == '!' || c == '"' || c == '\'' || c == '&' ||
+           c == '.' || c == ',' || c == '?';
+  }
+  static bool IsBlank(const CodePoints& chunk) {
+    return std::all_of(chunk.begin(), chunk.end(),
+                       [](uint32_t c) { return unicode::IsSpace(c); });
+  }
+
+  // Two or more hyphens at `i` followed by a word character; the end of
+  // the hyphens, or 0.
+  static size_t DashRunEnd(const CodePoints& t, size_t i) {
+    size_t j = i;
+    while (j < t.size() && t[j] == '-')
+      ++j;
+    return j - i >= 2 && j < t.size() && IsWord(t[j]) ? j : 0;
+  }
+
+  std::vector<CodePoints> Split(const CodePoints& t) const {
+    std::vector<CodePoints> chunks;
+    size_t i = 0;
+    while (i < t.size()) {
+      size_t end = i;
+      if (IsWhitespace(t[i])) {
+        while (end < t.size() && IsWhitespace(t[end]))
+          ++end;
+      } else if (!break_on_hyphens_) {
+        while (end < t.size() && !IsWhitespace(t[end]))
+          ++end;
+      } else if (i > 0 && IsWordPunct(t[i - 1]) && DashRunEnd(t, i)) {
+        end = DashRunEnd(t, i);
+      } else {
+        // The shortest run of non-space characters that ends a word, a
+        // hyphenated part or the text before an em-dash.
+        end = i + 1;
+        while (true) {
+          const size_t q = end;
+          if (q < t.size() && t[q] == '-' && q + 1 < t.size()) {
+            bool behind =
+                (q >= 2 && IsLetter(t[q - 2]) && IsLetter(t[q - 1])) ||
+                (q >= 3 && IsLetter(t[q - 3]) && t[q - 2] == '-' &&
+                 IsLetter(t[q - 1]));
+            bool ahead =
+                IsLetter(t[q + 1]) &&
+                ((q + 2 < t.size() && IsLetter(t[q + 2])) ||
+                 (q + 3 < t.size() && t[q + 2] == '-' && IsLetter(t[q + 3])));
+            if (behind && ahead) {
+              end = q + 1;
+              break;
+            }
+          }
+          if (q == t.size() || IsWhitespace(t[q]))
+            break;
+          if (IsWordPunct(t[q - 1]) && DashRunEnd(t, q))
+            break;
+          ++end;
+        }
+      }
+      chunks.emplace_back(t.begin() + i, t.begin() + end);
+      i = end;
+    }
+    return chunks;
+  }
+
+  void HandleLongWord(std::vector<CodePoints>* chunks,
+                      std::vector<CodePoints>* line,
+                      size_t length) const {
+    const size_t space_left = width_ < 1 ? 1 : width_ - length;
+    if (break_long_words_) {
+      size_t end = space_left;
+      CodePoints& chunk = chunks->back();
+      if (break_on_hyphens_ && chunk.size() > space_left) {
+        // After the last hyphen that has something else before it.
+        for (size_t h = std::min(space_left, chunk.size()); h-- > 1;) {
+          if (chunk[h] != '-')
+            continue;
+          if (std::any_of(chunk.begin(), chunk.begin() + h,
+                          [](uint32_t c) { return c != '-'; })) {
+            end = h + 1;
+          }
+          break;
+        }
+      }
+      end = std::min(end, chunk.size());
+      line->emplace_back(chunk.begin(), chunk.begin() + end);
+      chunk.erase(chunk.begin(), chunk.begin() + end);
+    } else if (line->empty()) {
+      line->push_back(std::move(chunks->back()));
+      chunks->pop_back();
+    }
+  }
+
+  size_t width_;
+  bool break_long_words_;
+  bool break_on_hyphens_;
+};
+
+bool WordWrapFilter(Renderer& renderer,
+                    const std::string& text,
+                    CallArgs& args,
+                    Value* out) {
+  Params p(renderer, "wordwrap", args,
+           {"width", "break_long_words", "wrapstring", "break_on_hyphens"});
+  if (!p.ok())
+    return false;
+  int64_t width = 79;
+  std::string wrap = "\n";
+  if ((p.has(0) && !WantInt(renderer, p.get(0), "width", &width)) ||
+      (p.has(2) && !p.get(2).is_none() &&
+       !WantString(renderer, p.get(2), "wrapstring", &wrap))) {
+    return false;
+  }
+  if (width <= 0) {
+    return renderer.Fail("invalid width " + std::to_string(width) +
+                         " (must be > 0)");
+  }
+  // Each character is looked at a bounded number of times per line.
+  if (!renderer.ChargeBytes(text.size() * 4))
+    return false;
+  TextWrapper wrapper(static_cast<size_t>(width),
+                      p.get_or(1, Value(true)).IsTruthy(),
+                      p.get_or(3, Value(true)).IsTruthy());
+  std::string result;
+  bool first_line = true;
+  for (const std::string& line : SplitLines(text, false)) {
+    if (!first_line)
+      result += wrap;
+    first_line = false;
+    bool first_piece = true;
+    for (const std::string& piece : wrapper.Wrap(unicode::Decode(line))) {
+      if (!first_piece)
+        result += wrap;
+      first_piece = false;
+      result += piece;
+      if (!renderer.CheckStringSize(result.size()) ||
+          !renderer.ChargeBytes(piece.size() + wrap.size())) {
+        return false;
+      }
+    }
+  }
+  return renderer.MakeString(std::move(result), out);
+}
+
+// Rounds |x| to `digits` decimal places, half to even on the exact value.
+bool RoundDecimal(Renderer& renderer, double x, int64_t digits, double* out) {
+  if (!std::isfinite(x) || x == 0.0 || digits > 400) {
+    *out = x;
+    return true;
+  }
+  if (digits < -400) {
+    *out = std::copysign(0.0, x);
+    return true;
+  }
+  // The exact decimal value: no double has more than 1074 decimals.
+  char buffer[1500];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), std::fabs(x),
+                                 std::chars_format::fixed, 1074);
+  if (ec != std::errc())
+    return renderer.Fail("cannot round this number");
+  std::string_view exact(buffer, static_cast<size_t>(end - buffer));
+  size_t point = exact.find('.');
+  std::string all(exact.substr(0, point));
+  const int64_t integer_digits = static_cast<int64_t>(all.size());
+  all += exact.substr(point + 1);
+  const int64_t kept = integer_digits + digits;
+  if (kept >= static_cast<int64_t>(all.size())) {
+    *out = x;
+    return true;
+  }
+  std::string prefix = kept > 0 ? all.substr(0, static_cast<size_t>(kept)) : "";
+  bool up = false;
+  if (kept >= 0) {
+    char next = all[static_cast<size_t>(kept)];
+    bool rest_zero = all.find_first_not_of('0', static_cast<size_t>(kept) +
+                                                    1) == std::string::npos;
+    bool odd = !prefix.empty() && ((prefix.back() - '0') & 1);
+    up = next > '5' || (next == '5' && (!rest_zero || odd));
+  }
+  if (prefix.empty())
+    prefix = "0";
+  if (up) {
+    size_t i = prefix.size();
+    while (i > 0 && prefix[i - 1] == '9')
+      prefix[--i] = '0';
+    if (i == 0)
+      prefix.insert(prefix.begin(), '1');
+    else
+      ++prefix[i - 1];
+  }
+  std::string text = prefix + "e" + std::to_string(-digits);
+  double value;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || !std::isfinite(value))
+    return renderer.Fail("rounded value too large to represent");
+  *out = std::copysign(value, x);
+  return true;
+}
+
+bool RoundFilter(Renderer& renderer,
+                 const Value& operand,
+                 CallArgs& args,
+                 Value* out) {
+  Params p(renderer, "round", args, {"precision", "method"});
+  if (!p.ok())
+    return false;
+  int64_t precision = 0;
+  if (p.has(0) && !WantInt(renderer, p.get(0), "precision", &precision))
+    return false;
+  std::string method = "common";
+  if (p.has(1)) {
+    const Value& m = p.get(1);
+    method = m.is_string() ? m.str() : "";
+  }
+  if (method != "common" && method != "ceil" && method != "floor") {
+    return renderer.Fail("method must be common, ceil or floor");
+  }
+  if (operand.is_undefined())
+    return renderer.FailUndefined(operand);
+  if (!operand.is_number()) {
+    return renderer.Fail("type " + TypeName(operand) +
+                         " doesn't define __round__ method");
+  }
+  if (method != "common") {
+    const double scale = std::pow(10.0, static_cast<double>(precision));
+    const double scaled = operand.AsDouble() * scale;
+    const double rounded =
+        method == "ceil" ? std::ceil(scaled) : std::floor(scaled);
+    *out = Value(rounded / scale);
+    return true;
+  }
+  if (operand.is_float()) {
+    double rounded = 0;
+    if (!RoundDecimal(renderer, operand.float_value(), precision, &rounded))
+      return false;
+    *out = Value(rounded);
+    return true;
+  }
+  const int64_t value = operand.AsInt();
+  if (precision >= 0) {
+    *out = Value(value);
+    return true;
+  }
+  if (precision < -19) {
+    *out = Value(int64_t{0});
+    return true;
+  }
+  __int128 unit = 1;
+  for (int64_t i = 0; i < -precision; ++i)
+    unit *= 10;
+  const __int128 v = value;
+  const __int128 magnitude = v < 0 ? -v : v;
+  __int128 quotient = magnitude / unit;
+  const __int128 remainder = magnitude % unit;
+  if (2 * remainder > unit || (2 * remainder == unit && (quotient & 1)))
+    ++quotient;
+  __int128 result = quotient * unit * (v < 0 ? -1 : 1);
+  if (result > std::numeric_limits<int64_t>::max() ||
+      result < std::numeric_limits<int64_t>::min()) {
+    return renderer.Fail("integer overflow");
+  }
+  *out = Value(static_cast<int64_t>(result));
+  return true;
+}
+
+// The attribute lookup of groupby, sum, min and max: a dotted path with
+// integer parts, and `fallback` for what is undefined.
+bool AttributeOf(Renderer& renderer,
+                 const Value& item,
+                 const Value& attribute,
+                 const Value* fallback,
+                 Value* out) {
+  if (attribute.is_int() || attribute.is_bool()) {
+    if (!renderer.GetItem(item, attribute, out))
+      return false;
+  } else {
+    std::string path;
+    if (!renderer.ToString(attribute, &path) ||
+        !LookupPath(renderer, item, path, out)) {
+      return false;
+    }
+  }
+  if (out->is_undefined() && fallback && !fallback->is_none())
+    *out = *fallback;
+  return true;
+}
+
+bool MinMaxFilter(Renderer& renderer,
+                  const Value& operand,
+                  CallArgs& args,
+                  bool max,
+                  Value* out) {
+  Params p(renderer, max ? "max" : "min", args,
+           {"case_sensitive", "attribute"});
+  if (!p.ok())
+    return false;
+  ValueList items;
+  if (!renderer.Iterate(operand, &items))
+    return false;
+  if (items.empty()) {
+    *out = Value::Undefined("No aggregated item, sequence was empty.");
+    return true;
+  }
+  const bool case_sensitive = p.get(0).IsTruthy();
+  const bool by_attribute = p.has(1) && !p.get(1).is_none();
+  auto key_of = [&](const Value& item, Value* key) {
+    if (by_attribute) {
+      if (!AttributeOf(renderer, item, p.get(1), nullptr, key))
+        return false;
+    } else {
+      *key = item;
+    }
+    if (!case_sensitive && key->is_string()) {
+      if (!renderer.ChargeBytes(key->str().size()))
+        return false;
+      *key = Value(unicode::Lower(key->str()));
+    }
+    return true;
+  };
+  size_t best = 0;
+  Value best_key;
+  if (!key_of(items[0], &best_key))
+    return false;
+  for (size_t i = 1; i < items.size(); ++i) {
+    Value key;
+    int c;
+    if (!key_of(items[i], &key) || !renderer.Compare(key, best_key, &c))
+      return false;
+    if (max ? c > 0 : c < 0) {
+      best = i;
+      best_key = std::move(key);
+    }
+  }
+  *out = items[best];
+  return true;
+}
+
+bool SumFilter(Renderer& renderer,
+               const Value& operand,
+               CallArgs& args,
+               Value* out) {
+  Params p(renderer, "sum", args, {"attribute", "start"});
+  if (!p.ok())
+    return false;
+  ValueList items;
+  if (!renderer.Iterate(operand, &items))
+    return false;
+  Value total = p.get_or(1, Value(int64_t{0}));
+  if (total.is_string())
+    return renderer.Fail("sum() can't sum strings [use ''.join(seq) instead]");
+  const bool by_attribute = p.has(0) && !p.get(0).is_none();
+  for (const Value& item : items) {
+    Value addend = item;
+    if (by_attribute &&
+        !AttributeOf(renderer, item, p.get(0), nullptr, &addend))
+      return false;
+    Value next;
+    if (!renderer.Add(total, addend, &next))
+      return false;
+    total = std::move(next);
+  }
+  *out = std::move(total);
+  return true;
+}
+
+// A (grouper, list) pair whose parts are also its attributes.
+bool MakeGroup(Renderer& renderer, Value grouper, ValueList items, Value* out) {
+  Value list;
+  if (!renderer.MakeList(std::move(items), false, &list) ||
+      !renderer.MakeList({std::move(grouper), std::move(list)}, true, out)) {
+    return false;
+  }
+  static_cast<ListObject*>(out->object().get())->group = true;
+  return true;
+}
+
+bool GroupByFilter(Renderer& renderer,
+                   const Value& operand,
+                   CallArgs& args,
+                   Value* out) {
+  Params p(renderer, "groupby", args,
+           {"attribute", "default", "case_sensitive"});
+  if (!p.ok())
+    return false;
+  if (!p.has(0))
+    return renderer.Fail("groupby() missing required argument 'attribute'");
+  ValueList items;
+  if (!renderer.Iterate(operand, &items))
+    return false;
+  const Value* fallback = p.has(1) ? &p.get(1) : nullptr;
+  const bool case_sensitive = p.get(2).IsTruthy();
+  ValueList originals;
+  ValueList keys;
+  for (const Value& item : items) {
+    Value key;
+    if (!AttributeOf(renderer, item, p.get(0), fallback, &key))
+      return false;
+    originals.push_back(key);
+    if (!case_sensitive && key.is_string()) {
+      if (!renderer.ChargeBytes(key.str().size()))
+        return false;
+      key = Value(unicode::Lower(key.str()));
+    }
+    keys.push_back(std::move(key));
+  }
+  std::vector<size_t> order(items.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  if (!StableSort(renderer, &order, keys, false))
+    return false;
+  ValueList groups;
+  size_t i = 0;
+  while (i < order.size()) {
+    ValueList members;
+    size_t j = i;
+    while (j < order.size()) {
+      bool equal = j == i;
+      if (!equal && !renderer.Equal(keys[order[i]], keys[order[j]], &equal))
+        return false;
+      if (!equal)
+        break;
+      members.push_back(items[order[j]]);
+      ++j;
+    }
+    Value group;
+    if (!MakeGroup(renderer,
+                   case_sensitive ? keys[order[i]] : originals[order[i]],
+                   std::move(members), &group)) {
+      return false;
+    }
+    groups.push_back(std::move(group));
+    i = j;
+  }
+  return renderer.MakeList(std::move(groups), false, out);
+}
+
 }  // namespace
 
 // --- Entry points ----------------------------------------------------------
@@ -1846,9 +2625,20 @@ bool CallGlobal(Renderer& renderer, int id, CallArgs& args, Value* out) {
         return renderer.Fail("expected at most 1 positional argument");
       if (!args.positional.empty()) {
         const Value& initial = args.positional[0];
-        if (!initial.is_dict())
+        if (initial.is_dict()) {
+          attrs = initial.dict();
+        } else if (initial.is_sequence()) {
+          // A sequence of key-value pairs.
+          for (const Value& pair : initial.list()) {
+            if (!pair.is_sequence() || pair.list().size() != 2) {
+              return renderer.Fail(
+                  "dictionary update sequence elements must be pairs");
+            }
+            attrs.emplace_back(pair.list()[0], pair.list()[1]);
+          }
+        } else {
           return renderer.Fail("the positional argument must be a mapping");
-        attrs = initial.dict();
+        }
       }
       for (auto& [name, value] : args.named)
         attrs.emplace_back(Value(name), std::move(value));
@@ -1872,9 +2662,116 @@ bool CallGlobal(Renderer& renderer, int id, CallArgs& args, Value* out) {
       return renderer.Raise(message.empty() ? "raise_exception() was called"
                                             : message);
     }
+    case kStrftimeNow: {
+      Params p(renderer, "strftime_now()", args, {"format"});
+      if (!p.ok())
+        return false;
+      if (!p.has(0))
+        return renderer.Fail(
+            "strftime_now() missing 1 required argument: "
+            "'format'");
+      std::string format;
+      if (!WantString(renderer, p.get(0), "strftime_now() argument", &format))
+        return false;
+      std::optional<CivilTime> now =
+          ToCivilTime(renderer.Now(), renderer.utc_offset_minutes());
+      if (!now)
+        return renderer.Fail("strftime_now: the clock is out of range");
+      std::string text;
+      std::string error;
+      if (!renderer.ChargeBytes(format.size()) ||
+          !FormatTime(*now, format, renderer.limits().max_output_bytes, &text,
+                      &error)) {
+        return renderer.failed() ? false : renderer.Fail(error);
+      }
+      return renderer.MakeString(std::move(text), out);
+    }
+    case kCyclerGlobal:
+    case kJoinerGlobal: {
+      auto object = std::make_shared<CallableObject>();
+      if (id == kCyclerGlobal) {
+        if (!args.named.empty())
+          return renderer.Fail("cycler() takes no keyword arguments");
+        if (args.positional.empty())
+          return renderer.Fail("at least one item has to be provided");
+        object->kind = CallableObject::Kind::kCycler;
+        object->name = "cycler";
+        if (!renderer.MakeList(std::move(args.positional), true,
+                               &object->self)) {
+          return false;
+        }
+      } else {
+        Params p(renderer, "joiner()", args, {"sep"});
+        if (!p.ok())
+          return false;
+        object->kind = CallableObject::Kind::kJoiner;
+        object->name = "joiner";
+        object->self = p.get_or(0, Value(", "));
+      }
+      *out = Value::FromObject(Value::Type::kCallable, std::move(object));
+      return true;
+    }
     default:
       return renderer.Fail("unknown function");
   }
+}
+
+enum CyclerMethodId { kCyclerNext, kCyclerReset };
+
+bool CyclerAttribute(Renderer& renderer,
+                     const Value& cycler,
+                     std::string_view name,
+                     Value* out) {
+  const CallableObject* object = cycler.callable();
+  if (name == "current") {
+    *out = object->self.list()[object->position];
+  } else if (name == "items") {
+    *out = object->self;
+  } else if (name == "next" || name == "reset") {
+    auto method = std::make_shared<CallableObject>();
+    method->kind = CallableObject::Kind::kCyclerMethod;
+    method->id = name == "next" ? kCyclerNext : kCyclerReset;
+    method->self = cycler;
+    method->name = std::string(name);
+    *out = Value::FromObject(Value::Type::kCallable, std::move(method));
+  } else {
+    *out = Value::Undefined("'Cycler object' has no attribute '" +
+                            std::string(name) + "'");
+  }
+  return true;
+}
+
+bool CallCyclerMethod(Renderer& renderer,
+                      int id,
+                      const Value& cycler,
+                      CallArgs& args,
+                      Value* out) {
+  if (!NoArgs(renderer, id == kCyclerNext ? "next" : "reset", args))
+    return false;
+  const CallableObject* object = cycler.callable();
+  if (id == kCyclerReset) {
+    object->position = 0;
+    *out = Value::None();
+    return true;
+  }
+  *out = object->self.list()[object->position];
+  object->position = (object->position + 1) % object->self.list().size();
+  return true;
+}
+
+bool CallJoiner(Renderer& renderer,
+                const CallableObject& joiner,
+                CallArgs& args,
+                Value* out) {
+  if (!NoArgs(renderer, "joiner", args))
+    return false;
+  if (!joiner.used) {
+    joiner.used = true;
+    *out = Value(std::string());
+    return true;
+  }
+  *out = joiner.self;
+  return true;
 }
 
 int FindMethod(const Value& self, std::string_view name) {
@@ -2218,6 +3115,56 @@ bool ApplyFilter(Renderer& renderer,
     return SortFilter(renderer, operand, args, out);
   if (name == "unique")
     return UniqueFilter(renderer, operand, args, out);
+  if (name == "dictsort")
+    return DictSortFilter(renderer, operand, args, out);
+  if (name == "batch")
+    return BatchFilter(renderer, operand, args, out);
+  if (name == "slice")
+    return SliceFilter(renderer, operand, args, out);
+  if (name == "groupby")
+    return GroupByFilter(renderer, operand, args, out);
+  if (name == "min" || name == "max")
+    return MinMaxFilter(renderer, operand, args, name == "max", out);
+  if (name == "sum")
+    return SumFilter(renderer, operand, args, out);
+  if (name == "round")
+    return RoundFilter(renderer, operand, args, out);
+  if (name == "center")
+    return as_text(&text) && CenterFilter(renderer, text, args, out);
+  if (name == "truncate") {
+    // Text is cut; anything else with a length passes when it is short
+    // enough, as in the host language.
+    if (operand.is_string())
+      return TruncateFilter(renderer, operand, operand.str(), args, out);
+    return TruncateFilter(renderer, operand, std::string(), args, out);
+  }
+  if (name == "wordwrap") {
+    if (!operand.is_string() && !operand.is_undefined()) {
+      return renderer.Fail("'" + TypeName(operand) +
+                           "' object has no attribute 'splitlines'");
+    }
+    return WantString(renderer, operand, "wordwrap", &text) &&
+           WordWrapFilter(renderer, text, args, out);
+  }
+  if (name == "attr") {
+    Params p(renderer, what, args, {"name"});
+    if (!p.ok())
+      return false;
+    if (!p.has(0))
+      return renderer.Fail("attr() missing required argument 'name'");
+    std::string attribute;
+    if (!WantString(renderer, p.get(0), "attribute name", &attribute))
+      return false;
+    if (operand.is_undefined())
+      return renderer.FailUndefined(operand);
+    // An attribute, never an item: of a mapping, only its methods.
+    if (operand.is_dict() && FindMethod(operand, attribute) < 0) {
+      *out = Value::Undefined("'dict object' has no attribute '" + attribute +
+                              "'");
+      return true;
+    }
+    return renderer.GetAttr(operand, attribute, out);
+  }
   if (name == "indent") {
     Params p(renderer, what, args, {"width", "first", "blank"});
     return p.ok() && as_text(&text) &&

@@ -11,7 +11,7 @@
 // reports failure through the renderer and returns false.
 namespace jinja::internal {
 
-// range, namespace, dict, raise_exception.
+// range, namespace, dict, raise_exception, strftime_now, cycler, joiner.
 bool LookupGlobal(std::string_view name, Value* out);
 bool CallGlobal(Renderer& renderer, int id, CallArgs& args, Value* out);
 
@@ -33,6 +33,21 @@ bool CallLoopMethod(Renderer& renderer,
                     const Value& loop,
                     CallArgs& args,
                     Value* out);
+
+// cycler() objects: current, items, next() and reset(); and joiner() calls.
+bool CyclerAttribute(Renderer& renderer,
+                     const Value& cycler,
+                     std::string_view name,
+                     Value* out);
+bool CallCyclerMethod(Renderer& renderer,
+                      int id,
+                      const Value& cycler,
+                      CallArgs& args,
+                      Value* out);
+bool CallJoiner(Renderer& renderer,
+                const CallableObject& joiner,
+                CallArgs& args,
+                Value* out);
 
 bool ApplyFilter(Renderer& renderer,
                  std::string_view name,

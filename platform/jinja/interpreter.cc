@@ -41,9 +41,16 @@ std::string TypeName(const Value& value) {
     case Value::Type::kNamespace:
       return "Namespace";
     case Value::Type::kCallable:
-      return value.callable()->kind == CallableObject::Kind::kMacro
-                 ? "Macro"
-                 : "builtin_function_or_method";
+      switch (value.callable()->kind) {
+        case CallableObject::Kind::kMacro:
+          return "Macro";
+        case CallableObject::Kind::kCycler:
+          return "Cycler";
+        case CallableObject::Kind::kJoiner:
+          return "Joiner";
+        default:
+          return "builtin_function_or_method";
+      }
     case Value::Type::kLoop:
       return "LoopContext";
   }
@@ -108,6 +115,14 @@ class ScopeSwitch {
 
 Renderer::Renderer(const Limits& limits, std::string* error)
     : limits_(limits), error_(error) {}
+
+base::Time Renderer::Now() const {
+  return clock_ && *clock_ ? (*clock_)() : base::Time::Now();
+}
+
+bool Renderer::Add(const Value& a, const Value& b, Value* out) {
+  return EvalBinary(BinaryOp::kAdd, a, b, out);
+}
 
 Renderer::~Renderer() {
   for (auto& ns : namespaces_)
@@ -491,6 +506,12 @@ bool Renderer::CallValue(const Value& callee, CallArgs args, Value* out) {
       return CallLoopMethod(*this, callable->id, callable->self, args, out);
     case CallableObject::Kind::kMacro:
       return CallMacro(*callable, std::move(args), out);
+    case CallableObject::Kind::kCyclerMethod:
+      return CallCyclerMethod(*this, callable->id, callable->self, args, out);
+    case CallableObject::Kind::kJoiner:
+      return CallJoiner(*this, *callable, args, out);
+    case CallableObject::Kind::kCycler:
+      return Fail("'Cycler' object is not callable");
   }
   return false;
 }
@@ -519,9 +540,10 @@ bool Renderer::CallMacro(const CallableObject& macro,
       scope->Set("caller", std::move(value));
       continue;
     }
+    const std::string& key = name;
     auto param =
         std::find_if(params.begin(), params.end(),
-                     [&](const MacroParam& p) { return p.name == name; });
+                     [&](const MacroParam& p) { return p.name == key; });
     if (param == params.end()) {
       kwargs.emplace_back(Value(name), std::move(value));
       continue;
@@ -1245,6 +1267,17 @@ bool Renderer::GetAttr(const Value& object, std::string_view name, Value* out) {
     return missing();
   if (object.is_loop())
     return LoopAttribute(*this, object, name, out);
+  if (object.is_callable() &&
+      object.callable()->kind == CallableObject::Kind::kCycler) {
+    return CyclerAttribute(*this, object, name, out);
+  }
+  if (object.is_tuple() &&
+      static_cast<const ListObject*>(object.object().get())->group) {
+    if (name == "grouper" || name == "list") {
+      *out = object.list()[name == "grouper" ? 0 : 1];
+      return true;
+    }
+  }
   if (object.is_namespace()) {
     if (Value* found = object.ns()->Find(name)) {
       *out = *found;
@@ -1448,6 +1481,9 @@ bool Renderer::AppendStr(const Value& value,
       const CallableObject* callable = value.callable();
       if (callable->kind == CallableObject::Kind::kMacro)
         out->append("<Macro '" + callable->name + "'>");
+      else if (callable->kind == CallableObject::Kind::kCycler ||
+               callable->kind == CallableObject::Kind::kJoiner)
+        out->append("<" + TypeName(value) + " object>");
       else
         out->append("<built-in function " + callable->name + ">");
       return true;

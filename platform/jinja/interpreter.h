@@ -3,12 +3,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/time/time.h"
 #include "jinja/ast.h"
 #include "jinja/limits.h"
 #include "jinja/value.h"
@@ -47,6 +50,9 @@ struct CallableObject : Object {
     kMethod,  // id: a method of `self`
     kMacro,   // stmt: a macro or call block, with its closure
     kLoopMethod,
+    kCycler,        // self: the items; position: the current one
+    kCyclerMethod,  // id: a method of the cycler `self`
+    kJoiner,        // self: the separator; used: called before
   };
 
   Kind kind = Kind::kGlobal;
@@ -55,6 +61,9 @@ struct CallableObject : Object {
   const Stmt* stmt = nullptr;
   std::shared_ptr<Scope> closure;
   std::string name;
+  // The state of a cycler or joiner, which calls change.
+  mutable size_t position = 0;
+  mutable bool used = false;
 };
 
 // The host language's name of a value's type ("str", "int", "dict", ...).
@@ -93,6 +102,16 @@ class Renderer {
   bool MakeString(std::string text, Value* out);
   bool MakeNamespace(Value* out);
   const Limits& limits() const { return limits_; }
+  // What strftime_now reads (see Options); `clock` may be null.
+  void SetClock(const std::function<base::Time()>* clock,
+                std::optional<int> utc_offset_minutes) {
+    clock_ = clock;
+    utc_offset_minutes_ = utc_offset_minutes;
+  }
+  base::Time Now() const;
+  const std::optional<int>& utc_offset_minutes() const {
+    return utc_offset_minutes_;
+  }
 
   bool CallValue(const Value& callee, CallArgs args, Value* out);
   // obj.name and obj[key] as templates see them.
@@ -109,6 +128,8 @@ class Renderer {
   bool Equal(const Value& a, const Value& b, bool* out);
   bool Compare(const Value& a, const Value& b, int* result);
   bool Contains(const Value& container, const Value& item, bool* out);
+  // `a + b` as templates see it.
+  bool Add(const Value& a, const Value& b, Value* out);
 
  private:
   enum class Flow { kNormal, kBreak, kContinue, kError };
@@ -145,6 +166,8 @@ class Renderer {
 
   const Limits limits_;
   std::string* error_;
+  const std::function<base::Time()>* clock_ = nullptr;
+  std::optional<int> utc_offset_minutes_;
   bool failed_ = false;
   bool raised_ = false;
 

@@ -23,6 +23,7 @@ std::optional<std::string> Template::Render(const Value& context,
   std::string message;
   std::string out;
   internal::Renderer renderer(options_.limits, &message);
+  renderer.SetClock(&options_.clock, options_.utc_offset_minutes);
   if (!renderer.Render(*body_, context, &out)) {
     // A template's own exception speaks for itself.
     *error = renderer.raised()

@@ -1,6 +1,7 @@
 #ifndef JINJA_TEMPLATE_H_
 #define JINJA_TEMPLATE_H_
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/time/time.h"
 #include "jinja/limits.h"
 #include "jinja/value.h"
 
@@ -27,11 +29,20 @@
 // - tojson keeps key order and escapes neither HTML nor non-ASCII text
 //   unless asked (the arguments ensure_ascii, indent, separators and
 //   sort_keys), as the common model runtimes define it;
-// - select, map, sort, items() and the like give lists, not generators;
-// - integers are 64-bit and overflow is an error;
+// - select, map, sort, batch, slice, items() and the like give lists, not
+//   generators;
+// - integers are 64-bit and overflow is an error (sum, round and
+//   arithmetic fail where the reference grows the integer);
 // - case mapping covers Latin, Greek and Cyrillic;
-// - there are no recursive loops and no cycler, joiner, lipsum or
-//   strftime_now.
+// - there are no recursive loops and no lipsum;
+// - the HTML filters and tests are left out, since chat templates render
+//   text without autoescaping: escape/e, forceescape, striptags, urlize,
+//   urlencode, xmlattr and the test escaped; so are filesizeformat,
+//   pprint and random (no use in a prompt, and random would make renders
+//   differ). `is filter` and `is test` know only what this engine has.
+// - strftime_now(format), the global the model runtimes add, formats the
+//   local time of Options::clock as a naive date's strftime does in the C
+//   locale (%z and %Z are empty, %f gives microseconds).
 namespace jinja {
 
 namespace internal {
@@ -47,6 +58,12 @@ struct Options {
   // Keep a single newline at the end of the source.
   bool keep_trailing_newline = false;
   Limits limits;
+  // The clock strftime_now reads; unset, base::Time::Now() (which a test's
+  // mock time controls).
+  std::function<base::Time()> clock;
+  // The local time zone of strftime_now as minutes east of UTC; unset, the
+  // system's time zone.
+  std::optional<int> utc_offset_minutes;
 };
 
 class Template {
@@ -71,7 +88,8 @@ class Template {
 };
 
 // Holds named templates and the options they are parsed and rendered with.
-// Built-in globals: range, namespace, dict and raise_exception.
+// Built-in globals: range, namespace, dict, cycler, joiner, raise_exception
+// and strftime_now.
 class Environment {
  public:
   explicit Environment(Options options = Options());

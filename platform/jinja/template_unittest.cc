@@ -196,7 +196,7 @@ TEST(JinjaTemplateTest, SandboxOffersNoHostAccess) {
   // changed.
   Rendered r = Render(
       "[{{ messages.__class__ }}{{ ''.__len__ }}{{ messages._x }}"
-      "{{ messages.append }}{{ {}.update }}{{ cycler }}{{ lipsum }}]");
+      "{{ messages.append }}{{ {}.update }}{{ cycler.__init__ }}{{ lipsum }}]");
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_EQ("[]", r.text);
   for (const char* source :

@@ -277,6 +277,10 @@ bool IsDigit(uint32_t c) {
   return InRange(c, '0', '9');
 }
 
+bool IsDecimal(uint32_t c) {
+  return InRange(c, '0', '9');
+}
+
 bool IsAlpha(uint32_t c) {
   if (c < 0x80)
     return InRange(c, 'a', 'z') || InRange(c, 'A', 'Z');

@@ -32,6 +32,7 @@ bool IsUpper(uint32_t c);
 bool IsLower(uint32_t c);
 bool IsCased(uint32_t c);
 bool IsDigit(uint32_t c);
+bool IsDecimal(uint32_t c);
 bool IsAlpha(uint32_t c);
 bool IsWordChar(uint32_t c);
 

@@ -147,6 +147,9 @@ struct ListObject : Object {
   explicit ListObject(ValueList v);
   ValueList items;
   int depth = 1;
+  // A groupby result: a pair whose items are also its attributes "grouper"
+  // and "list".
+  bool group = false;
 };
 
 struct DictObject : Object {

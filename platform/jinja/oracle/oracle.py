@@ -6,7 +6,13 @@ Chat templates (templates/*.jinja) are rendered for every conversation in
 conversations.json, with add_generation_prompt and enable_thinking in both
 states, the way the chat-template bridge sets up its context. snippets.json
 holds small templates for the engine's finer points, rendered with its
-shared context (a case may bring its own context and whitespace options).
+shared context (a case may bring its own context and whitespace options);
+tables/*.json hold more of them in the same form, a file for each family of
+filters, tests and globals.
+
+Both engines see the same fixed time through strftime_now: DEFAULT_NOW_US
+(microseconds since the Unix epoch, on a UTC wall clock) unless a case
+brings its own "now_us".
 
 A case matches when both engines give the same text, or when both fail; a
 failure raised by the template itself (raise_exception) must also carry the
@@ -14,6 +20,7 @@ same message. Prints "N passed, N failed" and exits non-zero on a mismatch.
 """
 
 import argparse
+import datetime
 import json
 import pathlib
 import subprocess
@@ -23,8 +30,22 @@ from jinja2.exceptions import TemplateError
 from jinja2.sandbox import ImmutableSandboxedEnvironment
 
 
+# 2025-03-05 09:07:09.001234 UTC, a Wednesday.
+DEFAULT_NOW_US = 1741165629001234
+
+
 class RaisedByTemplate(TemplateError):
     pass
+
+
+_now_us = DEFAULT_NOW_US
+
+
+def strftime_now(format):
+    # What the model runtimes give templates: datetime.now().strftime(...).
+    now = (datetime.datetime(1970, 1, 1) +
+           datetime.timedelta(microseconds=_now_us))
+    return now.strftime(format)
 
 
 def raise_exception(message):
@@ -43,6 +64,7 @@ def make_environment(trim_blocks, lstrip_blocks):
         trim_blocks=trim_blocks, lstrip_blocks=lstrip_blocks,
         extensions=["jinja2.ext.loopcontrols"])
     env.globals["raise_exception"] = raise_exception
+    env.globals["strftime_now"] = strftime_now
     env.filters["tojson"] = tojson
     return env
 
@@ -51,6 +73,8 @@ _compiled = {}
 
 
 def reference_render(case):
+    global _now_us
+    _now_us = case.get("now_us", DEFAULT_NOW_US)
     key = (case["template"], case.get("trim_blocks", True),
            case.get("lstrip_blocks", True))
     try:
@@ -87,26 +111,31 @@ def chat_cases(corpus):
                             "bos_token": "",
                             "eos_token": "",
                         },
+                        "now_us": DEFAULT_NOW_US,
                     })
     return cases
 
 
 def snippet_cases(corpus):
-    snippets = json.loads(
-        (corpus / "snippets.json").read_text(encoding="utf-8"))
+    files = [corpus / "snippets.json"] + sorted(
+        (corpus / "tables").glob("*.json"))
     cases = []
-    for i, snippet in enumerate(snippets["cases"]):
-        if isinstance(snippet, str):
-            snippet = {"template": snippet}
-        case = {
-            "name": "snippet %d: %r" % (i, snippet["template"][:60]),
-            "template": snippet["template"],
-            "context": snippet.get("context", snippets["context"]),
-        }
-        for key in ("trim_blocks", "lstrip_blocks"):
-            if key in snippet:
-                case[key] = snippet[key]
-        cases.append(case)
+    for path in files:
+        snippets = json.loads(path.read_text(encoding="utf-8"))
+        for i, snippet in enumerate(snippets["cases"]):
+            if isinstance(snippet, str):
+                snippet = {"template": snippet}
+            case = {
+                "name": "%s %d: %r" % (path.stem, i,
+                                       snippet["template"][:60]),
+                "template": snippet["template"],
+                "context": snippet.get("context", snippets["context"]),
+                "now_us": snippet.get("now_us", DEFAULT_NOW_US),
+            }
+            for key in ("trim_blocks", "lstrip_blocks"):
+                if key in snippet:
+                    case[key] = snippet[key]
+            cases.append(case)
     return cases
 
 
@@ -120,7 +149,8 @@ def main():
 
     cases = chat_cases(corpus) + snippet_cases(corpus)
     request = [{k: c[k] for k in ("template", "context", "trim_blocks",
-                                  "lstrip_blocks") if k in c} for c in cases]
+                                  "lstrip_blocks", "now_us") if k in c}
+               for c in cases]
     done = subprocess.run([args.render_tool],
                           input=json.dumps(request).encode("utf-8"),
                           stdout=subprocess.PIPE, check=False, timeout=120)

@@ -1,7 +1,9 @@
 // Renders a batch of templates for the differential test against the
 // reference engine. Reads a JSON array of cases from stdin:
 //   {"template": "...", "context": {...}, "trim_blocks": true,
-//    "lstrip_blocks": true}
+//    "lstrip_blocks": true, "now_us": 0}
+// where now_us, the time strftime_now sees, is in microseconds since the
+// Unix epoch on a UTC wall clock.
 // and writes a JSON array of results: {"ok": bool, "output": "...",
 // "error": "..."}.
 
@@ -62,6 +64,11 @@ int main() {
     jinja::Options options;
     options.trim_blocks = c.value("trim_blocks", true);
     options.lstrip_blocks = c.value("lstrip_blocks", true);
+    const int64_t now_us = c.value("now_us", int64_t{0});
+    options.clock = [now_us] {
+      return base::Time::UnixEpoch() + base::Microseconds(now_us);
+    };
+    options.utc_offset_minutes = 0;
     jinja::Environment environment(options);
     std::string error;
     Json result = Json::object();
