@@ -399,16 +399,18 @@ bool AllChars(const std::string& text, bool (*predicate)(uint32_t)) {
   return true;
 }
 
-// Python's islower/isupper: some cased character, and all cased ones in
-// the asked case.
+// Python's islower/isupper: some character in the asked case, and none in
+// the other case or in title case.
 bool CaseIs(const std::string& text, bool upper) {
   bool any = false;
   size_t pos = 0;
   while (pos < text.size()) {
     uint32_t c = unicode::DecodeNext(text, &pos);
-    if (upper ? unicode::IsLower(c) : unicode::IsUpper(c))
+    if (unicode::IsTitle(c) ||
+        (upper ? unicode::IsLower(c) : unicode::IsUpper(c))) {
       return false;
-    if (unicode::IsCased(c))
+    }
+    if (upper ? unicode::IsUpper(c) : unicode::IsLower(c))
       any = true;
   }
   return any;
@@ -1552,23 +1554,33 @@ bool Indent(Renderer& renderer,
   return renderer.MakeString(std::move(result), out);
 }
 
+// The title filter: the text split at runs of white space and "-({[<", each
+// word's first character upper case and the rest of the word lower case (as
+// a string of its own, which matters for the final sigma).
 std::string JinjaTitle(const std::string& text) {
+  auto is_separator = [](uint32_t c) {
+    return c == '-' || c == '(' || c == '{' || c == '[' || c == '<' ||
+           unicode::IsSpace(c);
+  };
   std::string result;
   size_t pos = 0;
-  bool word_start = true;
   while (pos < text.size()) {
     uint32_t c = unicode::DecodeNext(text, &pos);
-    bool separator = c == '-' || c == '(' || c == '{' || c == '[' || c == '<' ||
-                     unicode::IsSpace(c);
-    if (separator) {
+    if (is_separator(c)) {
       unicode::Append(&result, c);
-      word_start = true;
-    } else if (word_start) {
-      unicode::AppendUpper(&result, c);
-      word_start = false;
-    } else {
-      unicode::AppendLower(&result, c);
+      continue;
     }
+    unicode::AppendUpper(&result, c);
+    size_t rest = pos;
+    size_t end = pos;
+    while (end < text.size()) {
+      size_t next = end;
+      if (is_separator(unicode::DecodeNext(text, &next)))
+        break;
+      end = next;
+    }
+    result += unicode::Lower(std::string_view(text).substr(rest, end - rest));
+    pos = end;
   }
   return result;
 }

@@ -1,8 +1,11 @@
 #include "jinja/unicode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <span>
 
 namespace jinja::unicode {
 
@@ -14,87 +17,143 @@ bool InRange(uint32_t c, uint32_t lo, uint32_t hi) {
   return c >= lo && c <= hi;
 }
 
-// Simple one-to-one mappings; 0 means "no mapping".
-uint32_t SimpleUpper(uint32_t c) {
-  if (InRange(c, 'a', 'z'))
-    return c - 32;
-  if (c < 0x80)
-    return 0;
-  if (c == 0xB5)
-    return 0x39C;
-  if (InRange(c, 0xE0, 0xFE) && c != 0xF7)
-    return c - 32;
-  if (c == 0xFF)
-    return 0x178;
-  if (InRange(c, 0x100, 0x17F)) {
-    if (c == 0x131)
-      return 'I';
-    if (c == 0x17F)
-      return 'S';
-    if (c == 0x130 || c == 0x138 || c == 0x149)
-      return 0;
-    bool odd_lower = InRange(c, 0x100, 0x137) || InRange(c, 0x14A, 0x177);
-    bool even_lower = InRange(c, 0x139, 0x148) || InRange(c, 0x179, 0x17E);
-    if (odd_lower && (c & 1))
-      return c - 1;
-    if (even_lower && !(c & 1))
-      return c - 1;
-    return 0;
+struct CaseRange {
+  uint32_t first;
+  uint16_t count;
+  uint8_t stride;
+  int32_t delta;
+};
+
+struct MultiCase {
+  uint32_t code_point;
+  uint32_t mapped[3];
+};
+
+#include "jinja/unicode_case_tables.inc"
+
+constexpr uint32_t kFlagUpper = 1;
+constexpr uint32_t kFlagLower = 2;
+constexpr uint32_t kFlagTitle = 4;
+constexpr uint32_t kFlagIgnorable = 8;
+constexpr uint32_t kFlagAlpha = 16;
+constexpr uint32_t kMaxCodePoint = 0x10FFFF;
+constexpr uint32_t kCapitalSigma = 0x3A3;
+
+// A full case mapping: one to three code points.
+struct Mapped {
+  uint32_t code_points[3];
+  int size = 0;
+};
+
+bool FindMapping(std::span<const CaseRange> ranges,
+                 std::span<const MultiCase> multi,
+                 uint32_t c,
+                 Mapped* out) {
+  if (c > kMaxCodePoint)
+    return false;
+  auto found = std::lower_bound(
+      multi.begin(), multi.end(), c,
+      [](const MultiCase& s, uint32_t v) { return s.code_point < v; });
+  if (found != multi.end() && found->code_point == c) {
+    out->size = 0;
+    for (uint32_t m : found->mapped) {
+      if (m != 0)
+        out->code_points[out->size++] = m;
+    }
+    return true;
   }
-  if (InRange(c, 0x3B1, 0x3C1) || InRange(c, 0x3C3, 0x3CB))
-    return c - 32;
-  if (c == 0x3C2)
-    return 0x3A3;
-  if (c == 0x3AC)
-    return 0x386;
-  if (InRange(c, 0x3AD, 0x3AF))
-    return c - 37;
-  if (c == 0x3CC)
-    return 0x38C;
-  if (InRange(c, 0x3CD, 0x3CE))
-    return c - 63;
-  if (InRange(c, 0x430, 0x44F))
-    return c - 32;
-  if (InRange(c, 0x450, 0x45F))
-    return c - 80;
-  return 0;
+  auto range = std::upper_bound(
+      ranges.begin(), ranges.end(), c,
+      [](uint32_t v, const CaseRange& r) { return v < r.first; });
+  if (range == ranges.begin())
+    return false;
+  --range;
+  uint32_t offset = c - range->first;
+  if (offset % range->stride != 0 || offset / range->stride >= range->count)
+    return false;
+  out->code_points[0] =
+      static_cast<uint32_t>(static_cast<int64_t>(c) + range->delta);
+  out->size = 1;
+  return true;
 }
 
-uint32_t SimpleLower(uint32_t c) {
-  if (InRange(c, 'A', 'Z'))
-    return c + 32;
-  if (c < 0x80)
+Mapped Identity(uint32_t c) {
+  Mapped m;
+  m.code_points[0] = c;
+  m.size = 1;
+  return m;
+}
+
+Mapped UpperFull(uint32_t c) {
+  Mapped m;
+  if (FindMapping(kUpperRanges, kUpperMulti, c, &m))
+    return m;
+  return Identity(c);
+}
+
+Mapped LowerFull(uint32_t c) {
+  Mapped m;
+  if (FindMapping(kLowerRanges, kLowerMulti, c, &m))
+    return m;
+  return Identity(c);
+}
+
+Mapped TitleFull(uint32_t c) {
+  Mapped m;
+  if (FindMapping(kTitleRanges, kTitleMulti, c, &m))
+    return m;
+  return UpperFull(c);
+}
+
+bool HasMapping(std::span<const CaseRange> ranges,
+                std::span<const MultiCase> multi,
+                uint32_t c) {
+  Mapped m;
+  return FindMapping(ranges, multi, c, &m);
+}
+
+uint32_t Flags(uint32_t c) {
+  if (c > kMaxCodePoint)
     return 0;
-  if (InRange(c, 0xC0, 0xDE) && c != 0xD7)
-    return c + 32;
-  if (c == 0x178)
-    return 0xFF;
-  if (InRange(c, 0x100, 0x17F)) {
-    if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F)
-      return 0;
-    bool even_upper = InRange(c, 0x100, 0x137) || InRange(c, 0x14A, 0x177);
-    bool odd_upper = InRange(c, 0x139, 0x148) || InRange(c, 0x179, 0x17E);
-    if (even_upper && !(c & 1))
-      return c + 1;
-    if (odd_upper && (c & 1))
-      return c + 1;
+  const uint32_t key = (c << 8) | 0xFF;
+  auto run = std::upper_bound(std::begin(kFlagRuns), std::end(kFlagRuns), key);
+  if (run == std::begin(kFlagRuns))
     return 0;
+  return *(run - 1) & 0xFF;
+}
+
+bool IsCaseIgnorable(uint32_t c) {
+  return (Flags(c) & kFlagIgnorable) != 0;
+}
+
+void AppendMapped(std::string* out, const Mapped& m) {
+  for (int i = 0; i < m.size; ++i)
+    Append(out, m.code_points[i]);
+}
+
+// Lower case of cps[i] within cps[begin, end), with the final form of sigma
+// where a cased character precedes it and none follows (skipping
+// case-ignorable characters both ways).
+void AppendLowerAt(std::string* out,
+                   const std::vector<uint32_t>& cps,
+                   size_t begin,
+                   size_t end,
+                   size_t i) {
+  if (cps[i] != kCapitalSigma) {
+    AppendMapped(out, LowerFull(cps[i]));
+    return;
   }
-  if (InRange(c, 0x391, 0x3A1) || InRange(c, 0x3A3, 0x3AB))
-    return c + 32;
-  if (c == 0x386)
-    return 0x3AC;
-  if (InRange(c, 0x388, 0x38A))
-    return c + 37;
-  if (c == 0x38C)
-    return 0x3CC;
-  if (InRange(c, 0x38E, 0x38F))
-    return c + 63;
-  if (InRange(c, 0x410, 0x42F))
-    return c + 32;
-  if (InRange(c, 0x400, 0x40F))
-    return c + 80;
-  return 0;
+  size_t j = i;
+  while (j > begin && IsCaseIgnorable(cps[j - 1]))
+    --j;
+  bool final_sigma = j > begin && IsCased(cps[j - 1]);
+  if (final_sigma) {
+    size_t k = i + 1;
+    while (k < end && IsCaseIgnorable(cps[k]))
+      ++k;
+    final_sigma = k == end || !IsCased(cps[k]);
+  }
+  Append(out, final_sigma ? 0x3C2 : 0x3C3);
 }
 
 bool IsPrintable(uint32_t c) {
@@ -262,15 +321,21 @@ bool IsSpace(uint32_t c) {
 }
 
 bool IsUpper(uint32_t c) {
-  return SimpleLower(c) != 0 || c == 0x130;
+  return HasMapping(kLowerRanges, kLowerMulti, c) !=
+         ((Flags(c) & kFlagUpper) != 0);
 }
 
 bool IsLower(uint32_t c) {
-  return SimpleUpper(c) != 0 || c == 0xDF || c == 0x138 || c == 0x149;
+  return HasMapping(kUpperRanges, kUpperMulti, c) !=
+         ((Flags(c) & kFlagLower) != 0);
+}
+
+bool IsTitle(uint32_t c) {
+  return (Flags(c) & kFlagTitle) != 0;
 }
 
 bool IsCased(uint32_t c) {
-  return IsUpper(c) || IsLower(c);
+  return IsUpper(c) || IsLower(c) || IsTitle(c);
 }
 
 bool IsDigit(uint32_t c) {
@@ -282,13 +347,7 @@ bool IsDecimal(uint32_t c) {
 }
 
 bool IsAlpha(uint32_t c) {
-  if (c < 0x80)
-    return InRange(c, 'a', 'z') || InRange(c, 'A', 'Z');
-  return IsCased(c) || c == 0xAA || c == 0xBA || InRange(c, 0x5D0, 0x5EA) ||
-         InRange(c, 0x620, 0x64A) || InRange(c, 0x904, 0x939) ||
-         InRange(c, 0x3041, 0x3096) || InRange(c, 0x30A1, 0x30FA) ||
-         InRange(c, 0x3400, 0x4DBF) || InRange(c, 0x4E00, 0x9FFF) ||
-         InRange(c, 0xAC00, 0xD7A3) || InRange(c, 0xF900, 0xFAFF);
+  return (Flags(c) & kFlagAlpha) != 0;
 }
 
 bool IsWordChar(uint32_t c) {
@@ -296,27 +355,15 @@ bool IsWordChar(uint32_t c) {
 }
 
 void AppendUpper(std::string* out, uint32_t c) {
-  if (c == 0xDF) {
-    out->append("SS");
-    return;
-  }
-  if (c == 0x149) {
-    Append(out, 0x2BC);
-    out->push_back('N');
-    return;
-  }
-  uint32_t mapped = SimpleUpper(c);
-  Append(out, mapped ? mapped : c);
+  AppendMapped(out, UpperFull(c));
 }
 
 void AppendLower(std::string* out, uint32_t c) {
-  if (c == 0x130) {
-    out->push_back('i');
-    Append(out, 0x307);
-    return;
-  }
-  uint32_t mapped = SimpleLower(c);
-  Append(out, mapped ? mapped : c);
+  AppendMapped(out, LowerFull(c));
+}
+
+void AppendTitle(std::string* out, uint32_t c) {
+  AppendMapped(out, TitleFull(c));
 }
 
 std::string Upper(std::string_view text) {
@@ -332,27 +379,19 @@ std::string Lower(std::string_view text) {
   std::vector<uint32_t> cps = Decode(text);
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < cps.size(); ++i) {
-    uint32_t c = cps[i];
-    if (c == 0x3A3) {
-      // Capital sigma ends a word as the final form.
-      bool after_letter = i > 0 && IsCased(cps[i - 1]);
-      bool before_letter = i + 1 < cps.size() && IsCased(cps[i + 1]);
-      Append(&out, after_letter && !before_letter ? 0x3C2 : 0x3C3);
-      continue;
-    }
-    AppendLower(&out, c);
-  }
+  for (size_t i = 0; i < cps.size(); ++i)
+    AppendLowerAt(&out, cps, 0, cps.size(), i);
   return out;
 }
 
 std::string SwapCase(std::string_view text) {
+  std::vector<uint32_t> cps = Decode(text);
   std::string out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    uint32_t c = DecodeNext(text, &pos);
+  out.reserve(text.size());
+  for (size_t i = 0; i < cps.size(); ++i) {
+    uint32_t c = cps[i];
     if (IsUpper(c))
-      AppendLower(&out, c);
+      AppendLowerAt(&out, cps, 0, cps.size(), i);
     else if (IsLower(c))
       AppendUpper(&out, c);
     else
@@ -362,36 +401,29 @@ std::string SwapCase(std::string_view text) {
 }
 
 std::string Capitalize(std::string_view text) {
+  std::vector<uint32_t> cps = Decode(text);
   std::string out;
-  size_t pos = 0;
-  bool first = true;
-  while (pos < text.size()) {
-    uint32_t c = DecodeNext(text, &pos);
-    if (first)
-      AppendUpper(&out, c);
+  out.reserve(text.size());
+  for (size_t i = 0; i < cps.size(); ++i) {
+    if (i == 0)
+      AppendTitle(&out, cps[i]);
     else
-      AppendLower(&out, c);
-    first = false;
+      AppendLowerAt(&out, cps, 0, cps.size(), i);
   }
   return out;
 }
 
 std::string Title(std::string_view text) {
+  std::vector<uint32_t> cps = Decode(text);
   std::string out;
-  size_t pos = 0;
+  out.reserve(text.size());
   bool previous_cased = false;
-  while (pos < text.size()) {
-    uint32_t c = DecodeNext(text, &pos);
-    if (IsCased(c)) {
-      if (previous_cased)
-        AppendLower(&out, c);
-      else
-        AppendUpper(&out, c);
-      previous_cased = true;
-    } else {
-      Append(&out, c);
-      previous_cased = false;
-    }
+  for (size_t i = 0; i < cps.size(); ++i) {
+    if (previous_cased)
+      AppendLowerAt(&out, cps, 0, cps.size(), i);
+    else
+      AppendTitle(&out, cps[i]);
+    previous_cased = IsCased(cps[i]);
   }
   return out;
 }

@@ -25,28 +25,35 @@ std::string Encode(const std::vector<uint32_t>& code_points,
                    size_t end = SIZE_MAX);
 size_t Length(std::string_view text);
 
-// Character classes as the host language's string methods see them. Cases
-// cover Latin, Greek and Cyrillic; other scripts have no case here.
+// Character classes as the host language's string methods see them, for
+// every code point (case and letter data from unicode_case_tables.inc).
+// IsDigit and IsDecimal cover ASCII digits only.
 bool IsSpace(uint32_t c);
 bool IsUpper(uint32_t c);
 bool IsLower(uint32_t c);
+// Title case letters such as U+01C5, neither upper nor lower case.
+bool IsTitle(uint32_t c);
+// Upper, lower or title case.
 bool IsCased(uint32_t c);
 bool IsDigit(uint32_t c);
 bool IsDecimal(uint32_t c);
 bool IsAlpha(uint32_t c);
 bool IsWordChar(uint32_t c);
 
-// Case mapping of one character, appended to `out` (a few characters map to
-// two).
+// Full case mapping of one character, appended to `out` (a few characters
+// map to two or three). AppendLower gives the non-final sigma.
 void AppendUpper(std::string* out, uint32_t c);
 void AppendLower(std::string* out, uint32_t c);
+void AppendTitle(std::string* out, uint32_t c);
 
 std::string Upper(std::string_view text);
 std::string Lower(std::string_view text);
 std::string SwapCase(std::string_view text);
-// First character upper case, the rest lower case.
+// Lower() and the lower-case parts below use the final sigma where a capital
+// sigma ends a word.
+// First character title case, the rest lower case.
 std::string Capitalize(std::string_view text);
-// Each run of cased characters starts upper case, the rest is lower case.
+// Each character after a cased one lower case, every other one title case.
 std::string Title(std::string_view text);
 
 // The host language's repr of a string: quoted, with escapes.

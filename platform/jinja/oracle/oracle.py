@@ -4,7 +4,8 @@ and with our engine's render tool, and compares the outputs byte for byte.
 
 Chat templates (templates/*.jinja) are rendered for every conversation in
 conversations.json, with add_generation_prompt and enable_thinking in both
-states, the way the chat-template bridge sets up its context. snippets.json
+states and with and without the tools of tools.json, the way the
+chat-template bridge sets up its context. snippets.json
 holds small templates for the engine's finer points, rendered with its
 shared context (a case may bring its own context and whitespace options);
 tables/*.json hold more of them in the same form, a file for each family of
@@ -93,26 +94,31 @@ def reference_render(case):
 def chat_cases(corpus):
     conversations = json.loads(
         (corpus / "conversations.json").read_text(encoding="utf-8"))
+    tools = json.loads((corpus / "tools.json").read_text(encoding="utf-8"))
     cases = []
     for path in sorted((corpus / "templates").glob("*.jinja")):
         source = path.read_text(encoding="utf-8")
         for name, messages in conversations.items():
             for add_generation_prompt in (True, False):
                 for enable_thinking in (True, False):
-                    cases.append({
-                        "name": "%s / %s / gen=%s think=%s" % (
-                            path.name, name, add_generation_prompt,
-                            enable_thinking),
-                        "template": source,
-                        "context": {
+                    for with_tools in (False, True):
+                        context = {
                             "messages": messages,
                             "add_generation_prompt": add_generation_prompt,
                             "enable_thinking": enable_thinking,
                             "bos_token": "",
                             "eos_token": "",
-                        },
-                        "now_us": DEFAULT_NOW_US,
-                    })
+                        }
+                        if with_tools:
+                            context["tools"] = tools
+                        cases.append({
+                            "name": "%s / %s / gen=%s think=%s tools=%s" % (
+                                path.name, name, add_generation_prompt,
+                                enable_thinking, with_tools),
+                            "template": source,
+                            "context": context,
+                            "now_us": DEFAULT_NOW_US,
+                        })
     return cases
 
 
