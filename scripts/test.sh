@@ -55,8 +55,9 @@ kestrel_step --full "win: tests under Wine" win-tests \
   ctest --test-dir "$build/win" --output-on-failure -j "$jobs"
 kestrel_wine_stop
 
-# The run command, as a user runs it but with its session's checks: it must
-# leave no process of its Wine prefix running and nothing new in the tree.
+# The run command, as a user runs it but with its session's checks, and the
+# soak run: they must leave no process of their Wine prefix running and
+# nothing new in the tree.
 tree_state() {
   if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git -C "$root" status --porcelain
@@ -65,18 +66,22 @@ tree_state() {
 tree_before=$(tree_state)
 kestrel_step --full "run command (kestrel-mcp under a real MCP client, on-device model demo)" \
   run env KESTREL_BUILD_DIR="$build" bash "$root/scripts/run.sh" --check
+# A short soak run under browser faults, as a smoke check (tools/soak/run.sh
+# runs ten minutes by default).
+kestrel_step --full "soak run of kestrel-mcp under faults (30 s)" soak \
+  bash "$root/tools/soak/run.sh" "$build/win" --seconds 30
 leftovers=$(kestrel_wine_leftovers "$build/win/wineprefix")
 if [ -n "$leftovers" ]; then
-  echo "run command: FAILED: it left Wine processes running:"
+  echo "run command and soak run: FAILED: Wine processes left running:"
   echo "$leftovers"
   exit 1
 fi
 tree_after=$(tree_state)
 if [ "$tree_before" != "$tree_after" ]; then
-  echo "run command: FAILED: it changed the source tree (git status):"
+  echo "run command and soak run: FAILED: the source tree changed (git status):"
   diff <(echo "$tree_before") <(echo "$tree_after") || true
   exit 1
 fi
-echo "run command: left no process running and the tree as it was"
+echo "run command and soak run: no process left running, the tree as it was"
 
 echo "all tests passed in $((SECONDS - start)) s"
