@@ -20,9 +20,7 @@ client_dir="$root/tools/mcp_client"
 
 source "$root/scripts/wine-env.sh"
 kestrel_wine_start "$build"
-trap kestrel_wine_stop EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+kestrel_on_exit kestrel_wine_stop
 
 if [ ! -d "$client_dir/node_modules/@modelcontextprotocol/sdk" ]; then
   (cd "$client_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
@@ -43,7 +41,7 @@ cleanup() {
   rm -rf "$work"
   kestrel_wine_stop
 }
-trap cleanup EXIT
+kestrel_on_exit cleanup
 
 record=""
 for _ in $(seq 150); do

@@ -20,9 +20,7 @@ cp "$root/tools/model_demo/models/"*.litertlm "$models/"
 
 source "$root/scripts/wine-env.sh"
 kestrel_wine_start "$build"
-trap kestrel_wine_stop EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+kestrel_on_exit kestrel_wine_stop
 
 # demo <model file> <what the model file holds> <prompt> [<system text>]
 demo() {

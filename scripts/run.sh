@@ -19,9 +19,7 @@ mode=${1:-}
 source "$root/scripts/steps.sh"
 source "$root/scripts/wine-env.sh"
 kestrel_steps_init "$build/logs"
-trap kestrel_wine_stop EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+kestrel_on_exit kestrel_wine_stop
 
 kestrel_step "installing what the machine lacks" install \
   bash "$root/scripts/install-deps.sh"

@@ -21,6 +21,14 @@ kestrel_wine_start() {
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
+# Runs `$1` when the calling script ends, however it ends: an interrupt or
+# a TERM becomes an exit, so the EXIT trap runs for them too.
+kestrel_on_exit() {
+  trap "$1" EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+}
+
 kestrel_wine_stop() {
   if [ "${kestrel_wine_owned:-0}" = 1 ] && [ -n "${WINEPREFIX:-}" ]; then
     wineserver -k </dev/null >/dev/null 2>&1 || true

@@ -133,7 +133,7 @@ TEST_P(BrowsingInstanceLookupTest, ErrorPagesOfAnyIdShareOneInstance) {
     return url_info;
   };
 
-  const UrlInfo error_page = in_partition_p("didive-error://didivewebdata/");
+  const UrlInfo error_page = in_partition_p("didive-error://chromewebdata/");
   scoped_refptr<SiteInstanceImpl> first =
       browsing_instance->GetSiteInstanceForUrlInfo(error_page, "p", nullptr,
                                                    false);

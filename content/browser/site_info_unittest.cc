@@ -298,7 +298,7 @@ TEST_F(SiteInfoTest, ExtensionPagesTakeTheEmbeddersIdForBoth) {
 TEST_F(SiteInfoTest, ErrorPagesKeepTheirIdButShareOneSite) {
   const IsolationContext isolation_context(&context_, "");
   const SiteInfo p = SiteInfo::Create(
-      isolation_context, UrlInfo(GURL("didive-error://didivewebdata/x")), "p");
+      isolation_context, UrlInfo(GURL("didive-error://chromewebdata/x")), "p");
   const SiteInfo q = SiteInfo::Create(
       isolation_context, UrlInfo(GURL("didive-error://other/")), "q");
   EXPECT_TRUE(p.is_error_page());

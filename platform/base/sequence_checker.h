@@ -1,10 +1,8 @@
 #ifndef BASE_SEQUENCE_CHECKER_H_
 #define BASE_SEQUENCE_CHECKER_H_
 
-#include <atomic>
-#include <cstdint>
-
 #include "base/check.h"
+#include "base/sequence_token.h"
 
 // Checks that an object is used on one sequence only. Declare a checker
 // as a member and check it in each method:
@@ -38,8 +36,7 @@ class SequenceCheckerImpl {
   void DetachFromSequence();
 
  private:
-  // 0 while unbound.
-  mutable std::atomic<uint64_t> sequence_token_;
+  internal::TokenBinding binding_;
 };
 
 class SequenceCheckerDoNothing {

@@ -47,9 +47,7 @@ cleanup() {
   rm -rf "$work"
   kestrel_wine_stop
 }
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+kestrel_on_exit cleanup
 
 # Three stand-ins: the floor's, the companion's (one connection for the
 # timed loads, three for the memory loads) and the FIFO companion's.

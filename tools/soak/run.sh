@@ -55,9 +55,7 @@ cleanup() {
   rm -rf "$work"
   kestrel_wine_stop
 }
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+kestrel_on_exit cleanup
 
 python3 "$root/tools/soak/rss_sampler.py" "$companion_exe" \
   "$build/wineprefix" "$work/rss.samples" &

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include "base/strings/string_util.h"
+
 namespace base {
 
 namespace {
@@ -98,10 +100,6 @@ bool StringToIntImpl(std::basic_string_view<Char> input, T* output) {
   return perfect;
 }
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 bool StringToDoubleImpl(std::string_view input, double* output) {
   const size_t size = input.size();
   size_t pos = 0;
@@ -125,7 +123,7 @@ bool StringToDoubleImpl(std::string_view input, double* output) {
   size_t digits = 0;
   int64_t magnitude = 0;
   bool seen_nonzero = false;
-  while (pos < size && IsDigit(input[pos])) {
+  while (pos < size && IsAsciiDigit(input[pos])) {
     if (seen_nonzero || input[pos] != '0') {
       if (seen_nonzero)
         ++magnitude;
@@ -136,7 +134,7 @@ bool StringToDoubleImpl(std::string_view input, double* output) {
   }
   if (pos < size && input[pos] == '.') {
     ++pos;
-    while (pos < size && IsDigit(input[pos])) {
+    while (pos < size && IsAsciiDigit(input[pos])) {
       if (!seen_nonzero) {
         --magnitude;
         seen_nonzero = input[pos] != '0';
@@ -158,9 +156,9 @@ bool StringToDoubleImpl(std::string_view input, double* output) {
       exponent_negative = input[exponent_pos] == '-';
       ++exponent_pos;
     }
-    if (exponent_pos < size && IsDigit(input[exponent_pos])) {
+    if (exponent_pos < size && IsAsciiDigit(input[exponent_pos])) {
       int64_t exponent = 0;
-      for (; exponent_pos < size && IsDigit(input[exponent_pos]);
+      for (; exponent_pos < size && IsAsciiDigit(input[exponent_pos]);
            ++exponent_pos) {
         // Far past the range of any double; stop counting there.
         if (exponent < 1'000'000'000)

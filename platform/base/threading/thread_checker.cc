@@ -1,33 +1,26 @@
 #include "base/threading/thread_checker.h"
 
-#include "base/sequence_token.h"
-
 namespace base {
 
 ThreadCheckerImpl::ThreadCheckerImpl()
-    : thread_token_(internal::CurrentThreadToken()) {}
+    : binding_(&internal::CurrentThreadToken) {}
 
-ThreadCheckerImpl::ThreadCheckerImpl(ThreadCheckerImpl&& other)
-    : thread_token_(other.thread_token_.exchange(0)) {}
+ThreadCheckerImpl::ThreadCheckerImpl(ThreadCheckerImpl&& other) = default;
 
 ThreadCheckerImpl& ThreadCheckerImpl::operator=(ThreadCheckerImpl&& other) {
   DCHECK(CalledOnValidThread());
-  thread_token_.store(other.thread_token_.exchange(0));
+  binding_ = std::move(other.binding_);
   return *this;
 }
 
 ThreadCheckerImpl::~ThreadCheckerImpl() = default;
 
 bool ThreadCheckerImpl::CalledOnValidThread() const {
-  const uint64_t current = internal::CurrentThreadToken();
-  uint64_t bound = 0;
-  if (thread_token_.compare_exchange_strong(bound, current))
-    return true;
-  return bound == current;
+  return binding_.BindOrMatch();
 }
 
 void ThreadCheckerImpl::DetachFromThread() {
-  thread_token_.store(0);
+  binding_.Detach();
 }
 
 }  // namespace base

@@ -1,10 +1,8 @@
 #ifndef BASE_THREADING_THREAD_CHECKER_H_
 #define BASE_THREADING_THREAD_CHECKER_H_
 
-#include <atomic>
-#include <cstdint>
-
 #include "base/check.h"
+#include "base/sequence_token.h"
 
 // Checks that an object is used on one thread only; the thread form of
 // base/sequence_checker.h, for objects that need their thread itself (its
@@ -27,8 +25,7 @@ class ThreadCheckerImpl {
   void DetachFromThread();
 
  private:
-  // 0 while unbound.
-  mutable std::atomic<uint64_t> thread_token_;
+  internal::TokenBinding binding_;
 };
 
 class ThreadCheckerDoNothing {

@@ -10,7 +10,7 @@ inline constexpr char kGuestScheme[] = "didive-guest";
 
 // The site of every error page.
 inline constexpr char kUnreachableWebDataURL[] =
-    "didive-error://didivewebdata/";
+    "didive-error://chromewebdata/";
 // The site of every default site instance.
 inline constexpr char kDefaultSiteInstanceURL[] = "http://unisolated.invalid/";
 
