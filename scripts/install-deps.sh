@@ -9,6 +9,7 @@ packages=(
   wine wine64
   python3 python3-jinja2
   clang-14 libclang-rt-14-dev clang-format libbenchmark-dev
+  dpkg-dev
 )
 
 # The MCP client of the end-to-end session runs on Node.js; the machine's

@@ -23,8 +23,11 @@ kestrel_on_exit kestrel_wine_stop
 
 kestrel_step "installing what the machine lacks" install \
   bash "$root/scripts/install-deps.sh"
+kestrel_step "building the libraries from Debian source" win-deps \
+  bash "$root/scripts/win-deps.sh" "$build"
 kestrel_step "configuring the Windows build" win-configure \
   cmake -S "$root" -B "$build/win" -G Ninja -DKESTREL_DCHECK_ALWAYS_ON=ON \
+  -DKESTREL_WIN_DEPS_DIR="$build/win-deps" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
 kestrel_step "building the Windows programs" win-build-run \
   cmake --build "$build/win" -j "$(nproc)" \

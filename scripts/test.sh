@@ -44,8 +44,11 @@ kestrel_step "generation tests under ThreadSanitizer" tsan \
 kestrel_step --full "fuzz targets (clang, 20 s each on their seed corpora)" \
   fuzz env KESTREL_BUILD_DIR="$build" bash "$root/scripts/fuzz.sh" 20
 
+kestrel_step "win: libraries from Debian source" win-deps \
+  bash "$root/scripts/win-deps.sh" "$build"
 kestrel_step "win: configuring (mingw-w64)" win-configure \
   cmake -S "$root" -B "$build/win" -G Ninja -DKESTREL_DCHECK_ALWAYS_ON=ON \
+  -DKESTREL_WIN_DEPS_DIR="$build/win-deps" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
 kestrel_step "win: building" win-build cmake --build "$build/win" -j "$jobs"
 kestrel_wine_start "$build/win"
