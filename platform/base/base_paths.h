@@ -17,6 +17,14 @@ enum BasePathKey {
   PATH_END
 };
 
+// Keys with a fixed value: the engine's numbering, which other folders' keys
+// and stored settings rely on.
+enum BasePathFixedKey {
+  // Windows: the user's local application data folder. Nothing provides it
+  // elsewhere.
+  DIR_LOCAL_APP_DATA = 112,
+};
+
 }  // namespace base
 
 #endif  // BASE_BASE_PATHS_H_

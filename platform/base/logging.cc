@@ -5,6 +5,10 @@
 
 #include "base/immediate_crash.h"
 
+#if defined(_WIN32)
+#include "base/logging_win.h"
+#endif
+
 namespace logging {
 
 namespace {
@@ -12,6 +16,8 @@ namespace {
 std::atomic<LogSeverity> g_min_log_level{LOGGING_INFO};
 std::atomic<int> g_vlog_level{0};
 std::atomic<LogMessageHandlerFunction> g_handler{nullptr};
+std::atomic<uint32_t> g_logging_destination{LOG_TO_SYSTEM_DEBUG_LOG |
+                                            LOG_TO_STDERR};
 
 const char* SeverityName(LogSeverity severity) {
   switch (severity) {
@@ -29,6 +35,15 @@ const char* SeverityName(LogSeverity severity) {
 }
 
 }  // namespace
+
+bool InitLogging(const LoggingSettings& settings) {
+  g_logging_destination = settings.logging_dest;
+  return true;
+}
+
+uint32_t GetLoggingDestination() {
+  return g_logging_destination;
+}
 
 void SetMinLogLevel(LogSeverity level) {
   g_min_log_level = level < LOGGING_FATAL ? level : LOGGING_FATAL;
@@ -77,6 +92,14 @@ LogMessage::LogMessage(const char* file, int line, LogSeverity severity)
 LogMessage::~LogMessage() {
   stream_ << '\n';
   std::string text = stream_.str();
+#if defined(_WIN32)
+  // The Event Log is a destination of its own: it gets error messages
+  // whether or not a handler takes them.
+  if (severity_ >= LOGGING_ERROR) {
+    internal::ReportErrorToEventLog(
+        std::string_view(text).substr(0, text.size() - 1));
+  }
+#endif
   LogMessageHandlerFunction handler = g_handler;
   if (!handler || !handler(severity_, file_, line_, message_start_, text)) {
     std::fwrite(text.data(), 1, text.size(), stderr);

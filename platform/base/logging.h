@@ -1,6 +1,7 @@
 #ifndef BASE_LOGGING_H_
 #define BASE_LOGGING_H_
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 
@@ -20,6 +21,23 @@ inline constexpr LogSeverity LOGGING_ERROR = 2;
 inline constexpr LogSeverity LOGGING_FATAL = 3;
 // <windows.h> defines ERROR as 0, which turns LOG(ERROR) into LOG(0).
 inline constexpr LogSeverity LOGGING_0 = LOGGING_ERROR;
+
+// Where the engine's start-up asks messages to go: a set of these bits.
+enum LoggingDestination : uint32_t {
+  LOG_NONE = 0,
+  LOG_TO_FILE = 1 << 0,
+  LOG_TO_SYSTEM_DEBUG_LOG = 1 << 1,
+  LOG_TO_STDERR = 1 << 2,
+};
+
+struct LoggingSettings {
+  uint32_t logging_dest = LOG_TO_SYSTEM_DEBUG_LOG | LOG_TO_STDERR;
+};
+
+// Keeps the settings of the engine's logging start-up. Messages still go to
+// the message handler or stderr; the destination is only reported back.
+bool InitLogging(const LoggingSettings& settings);
+uint32_t GetLoggingDestination();
 
 void SetMinLogLevel(LogSeverity level);
 LogSeverity GetMinLogLevel();

@@ -1,11 +1,16 @@
 #include "base/path_service.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "base/check.h"
+#include "base/synchronization/lock.h"
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <shlobj.h>
 #else
 #include <errno.h>
 #include <limits.h>
@@ -107,6 +112,15 @@ bool GetPath(int key, FilePath* result) {
       *result = FilePath(path).StripTrailingSeparators();
       return true;
     }
+    case DIR_LOCAL_APP_DATA: {
+      wchar_t buffer[MAX_PATH + 1] = {};
+      if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr,
+                                    SHGFP_TYPE_CURRENT, buffer))) {
+        return false;
+      }
+      *result = FilePath(buffer).StripTrailingSeparators();
+      return true;
+    }
   }
   return false;
 }
@@ -163,10 +177,54 @@ bool GetPath(int key, FilePath* result) {
 
 #endif  // defined(_WIN32)
 
+struct Provider {
+  PathService::ProviderFunc func;
+  int key_start;
+  int key_end;
+};
+
+struct Registry {
+  Lock lock;
+  std::map<int, FilePath> overrides;
+  // The most recently registered first.
+  std::vector<Provider> providers;
+};
+
+Registry& GetRegistry() {
+  static Registry* registry = new Registry;
+  return *registry;
+}
+
+bool GetFromProviders(int key, FilePath* result) {
+  std::vector<Provider> providers;
+  {
+    Registry& registry = GetRegistry();
+    AutoLock hold(registry.lock);
+    providers = registry.providers;
+  }
+  // Providers run without the lock: they may look up other keys.
+  for (const Provider& provider : providers) {
+    if (key >= provider.key_start && key < provider.key_end &&
+        provider.func(key, result)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // static
 bool PathService::Get(int key, FilePath* result) {
+  {
+    Registry& registry = GetRegistry();
+    AutoLock hold(registry.lock);
+    auto it = registry.overrides.find(key);
+    if (it != registry.overrides.end()) {
+      *result = it->second;
+      return true;
+    }
+  }
   FilePath path;
   switch (key) {
     case DIR_EXE:
@@ -180,7 +238,7 @@ bool PathService::Get(int key, FilePath* result) {
       path = path.DirName();
       break;
     default:
-      if (!GetPath(key, &path))
+      if (!GetPath(key, &path) && !GetFromProviders(key, &path))
         return false;
       break;
   }
@@ -188,6 +246,35 @@ bool PathService::Get(int key, FilePath* result) {
     return false;
   *result = std::move(path);
   return true;
+}
+
+// static
+void PathService::RegisterProvider(ProviderFunc provider,
+                                   int key_start,
+                                   int key_end) {
+  DCHECK(provider);
+  DCHECK_LT(key_start, key_end);
+  Registry& registry = GetRegistry();
+  AutoLock hold(registry.lock);
+  registry.providers.insert(registry.providers.begin(),
+                            Provider{provider, key_start, key_end});
+}
+
+// static
+bool PathService::Override(int key, const FilePath& path) {
+  if (!path.IsAbsolute())
+    return false;
+  Registry& registry = GetRegistry();
+  AutoLock hold(registry.lock);
+  registry.overrides[key] = path.StripTrailingSeparators();
+  return true;
+}
+
+// static
+bool PathService::RemoveOverrideForTests(int key) {
+  Registry& registry = GetRegistry();
+  AutoLock hold(registry.lock);
+  return registry.overrides.erase(key) > 0;
 }
 
 // static

@@ -5,6 +5,7 @@
 
 #include "base/base_paths.h"
 #include "base/files/file_path.h"
+#include "base/test/scoped_path_override.h"
 #include "gtest/gtest.h"
 
 #if defined(_WIN32)
@@ -101,6 +102,123 @@ TEST(PathServiceTest, UnknownKeyFailsAndLeavesResult) {
   EXPECT_FALSE(PathService::Get(PATH_END, &result));
   EXPECT_FALSE(PathService::Get(-1, &result));
   EXPECT_EQ(FilePath(FILE_PATH_LITERAL("unchanged")), result);
+}
+
+#if defined(_WIN32)
+constexpr FilePath::CharType kOverridePath[] = L"C:\\override\\dir";
+constexpr FilePath::CharType kOtherPath[] = L"C:\\other";
+constexpr FilePath::CharType kRelativePath[] = L"relative\\dir";
+#else
+constexpr FilePath::CharType kOverridePath[] = "/override/dir";
+constexpr FilePath::CharType kOtherPath[] = "/other";
+constexpr FilePath::CharType kRelativePath[] = "relative/dir";
+#endif
+
+// Keys far from every real range, one block per test: providers stay
+// registered for the rest of the process.
+constexpr int kFirstProviderKey = 90000;
+constexpr int kFallThroughKey = 90100;
+
+bool AnswerWithOverridePath(int key, FilePath* result) {
+  *result = FilePath(kOverridePath);
+  return true;
+}
+
+bool AnswerWithOtherPath(int key, FilePath* result) {
+  *result = FilePath(kOtherPath);
+  return true;
+}
+
+bool AnswerNothing(int key, FilePath* result) {
+  return false;
+}
+
+TEST(PathServiceTest, OverrideWinsUntilRemoved) {
+  const FilePath original = PathService::CheckedGet(DIR_TEMP);
+  {
+    ScopedPathOverride temp(DIR_TEMP, FilePath(kOverridePath));
+    EXPECT_EQ(FilePath(kOverridePath), PathService::CheckedGet(DIR_TEMP));
+  }
+  EXPECT_EQ(original, PathService::CheckedGet(DIR_TEMP));
+  EXPECT_FALSE(PathService::RemoveOverrideForTests(DIR_TEMP));
+
+  // Only absolute paths; a refused override changes nothing.
+  EXPECT_FALSE(PathService::Override(DIR_TEMP, FilePath(kRelativePath)));
+  EXPECT_EQ(original, PathService::CheckedGet(DIR_TEMP));
+  EXPECT_FALSE(PathService::Override(DIR_TEMP, FilePath()));
+
+  // An override answers a key nothing else knows.
+  FilePath result;
+  EXPECT_FALSE(PathService::Get(kFirstProviderKey - 1, &result));
+  {
+    ScopedPathOverride unknown(kFirstProviderKey - 1, FilePath(kOtherPath));
+    EXPECT_TRUE(PathService::Get(kFirstProviderKey - 1, &result));
+    EXPECT_EQ(FilePath(kOtherPath), result);
+  }
+  EXPECT_FALSE(PathService::Get(kFirstProviderKey - 1, &result));
+}
+
+TEST(PathServiceTest, ProvidersAnswerTheirRangeNewestFirst) {
+  PathService::RegisterProvider(&AnswerWithOtherPath, kFirstProviderKey,
+                                kFirstProviderKey + 10);
+  PathService::RegisterProvider(&AnswerWithOverridePath, kFirstProviderKey + 5,
+                                kFirstProviderKey + 20);
+  struct Case {
+    int key;
+    const FilePath::CharType* expected;  // Null: no answer.
+  };
+  const Case kCases[] = {
+      {kFirstProviderKey - 1, nullptr},
+      {kFirstProviderKey, kOtherPath},
+      {kFirstProviderKey + 4, kOtherPath},
+      // Both ranges: the newer provider.
+      {kFirstProviderKey + 5, kOverridePath},
+      {kFirstProviderKey + 9, kOverridePath},
+      {kFirstProviderKey + 19, kOverridePath},
+      // The end of a range is outside it.
+      {kFirstProviderKey + 20, nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.key);
+    FilePath result(FILE_PATH_LITERAL("unchanged"));
+    if (c.expected) {
+      EXPECT_TRUE(PathService::Get(c.key, &result));
+      EXPECT_EQ(FilePath(c.expected), result);
+    } else {
+      EXPECT_FALSE(PathService::Get(c.key, &result));
+      EXPECT_EQ(FilePath(FILE_PATH_LITERAL("unchanged")), result);
+    }
+  }
+
+  // An override beats a provider.
+  ScopedPathOverride key(kFirstProviderKey, FilePath(kOverridePath));
+  EXPECT_EQ(FilePath(kOverridePath),
+            PathService::CheckedGet(kFirstProviderKey));
+}
+
+TEST(PathServiceTest, ProviderThatCannotTellLetsTheNextTry) {
+  PathService::RegisterProvider(&AnswerWithOtherPath, kFallThroughKey,
+                                kFallThroughKey + 1);
+  PathService::RegisterProvider(&AnswerNothing, kFallThroughKey,
+                                kFallThroughKey + 1);
+  EXPECT_EQ(FilePath(kOtherPath), PathService::CheckedGet(kFallThroughKey));
+}
+
+TEST(PathServiceTest, LocalAppData) {
+  EXPECT_EQ(112, DIR_LOCAL_APP_DATA);
+  FilePath path;
+#if defined(_WIN32)
+  ASSERT_TRUE(PathService::Get(DIR_LOCAL_APP_DATA, &path));
+  EXPECT_TRUE(path.IsAbsolute()) << path.AsUTF8Unsafe();
+  EXPECT_EQ(path, path.StripTrailingSeparators());
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES,
+            ::GetFileAttributesW(path.value().c_str()));
+#else
+  EXPECT_FALSE(PathService::Get(DIR_LOCAL_APP_DATA, &path));
+#endif
+  ScopedPathOverride local(DIR_LOCAL_APP_DATA, FilePath(kOverridePath));
+  EXPECT_EQ(FilePath(kOverridePath),
+            PathService::CheckedGet(DIR_LOCAL_APP_DATA));
 }
 
 }  // namespace

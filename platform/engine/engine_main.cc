@@ -6,7 +6,12 @@
 
 #include "base/feature_list.h"
 #include "base/logging.h"
+#include "didive/common/logging_didive.h"
 #include "services/on_device_model/on_device_model_service.h"
+
+#if defined(_WIN32)
+#include "didive/app/token_attribute_reader_win.h"
+#endif
 
 namespace {
 
@@ -83,6 +88,10 @@ extern "C" int KestrelEngineMain(
   base::CommandLine command_line(args);
   base::FeatureList::Init(command_line.GetSwitchValueASCII("enable-features"),
                           command_line.GetSwitchValueASCII("disable-features"));
+  logging::ProductEventLogSetup(command_line);
+#if defined(_WIN32)
+  SetIsolationCrashKey(ProcessTokenAttributeReader());
+#endif
   ScopedEngineLogging engine_logging(command_line);
   const std::string type = command_line.GetSwitchValueASCII("type");
   if (type == kOnDeviceModelProcessType) {
