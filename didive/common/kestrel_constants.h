@@ -9,6 +9,10 @@ namespace kestrel {
 // The id of the browser's built-in UI extension: 32 letters from 'a' to
 // 'p', the engine's extension id alphabet.
 inline constexpr char kUiExtensionId[] = "pbppopdohgblbnfohaahpbiklkhlnlgb";
+// Its hashed form: the SHA-1 of the id as 40 uppercase hexadecimal digits,
+// as feature allowlists hold it.
+inline constexpr char kUiExtensionHashedId[] =
+    "1A58AFCF78F0222D297323B2096AA63D98D11455";
 
 // The product's own web domain, a host name.
 inline constexpr char kProductWebDomain[] = "kestrel.example";

@@ -1,0 +1,29 @@
+#ifndef EXTENSIONS_COMMON_EXTENSION_API_H_
+#define EXTENSIONS_COMMON_EXTENSION_API_H_
+
+#include <string_view>
+
+#include "extensions/common/features/feature.h"
+
+namespace extensions {
+
+class Extension;
+
+// Whether a context may bind an API.
+class ExtensionAPI {
+ public:
+  ExtensionAPI() = delete;
+
+  // The API feature of `api_name` in the context, then each feature it
+  // depends on ("permission:" a permission feature, "manifest:" a manifest
+  // feature), in order; the first failure is the result. `extension` is
+  // null for a context of no extension.
+  static Feature::Availability IsAvailable(std::string_view api_name,
+                                           const Extension* extension,
+                                           mojom::ContextType context,
+                                           Feature::Platform platform);
+};
+
+}  // namespace extensions
+
+#endif  // EXTENSIONS_COMMON_EXTENSION_API_H_
