@@ -1,6 +1,7 @@
 #include "content/public/browser/browser_context.h"
 
 #include "base/check.h"
+#include "content/browser/renderer_host/spare_render_process_host_manager_impl.h"
 #include "content/browser/site_info.h"
 #include "content/browser/storage_partition_impl.h"
 #include "content/browser/storage_partition_impl_map.h"
@@ -10,7 +11,10 @@
 namespace content {
 
 BrowserContext::BrowserContext() = default;
-BrowserContext::~BrowserContext() = default;
+BrowserContext::~BrowserContext() {
+  // A spare process must not outlive the context it was started for.
+  SpareRenderProcessHostManagerImpl::Get().CleanupSpareForBrowserContext(this);
+}
 
 StoragePartition* BrowserContext::GetStoragePartition(
     const StoragePartitionConfig& config,

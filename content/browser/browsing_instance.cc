@@ -37,13 +37,18 @@ SiteInfo BrowsingInstance::ComputeSiteInfoForUrl(
     const UrlInfo& url_info,
     const std::string& kestrel_id) {
   DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
+  CHECK(WebExposedIsolationInfo::AreCompatible(
+      url_info.web_exposed_isolation_info, web_exposed_isolation_info_));
+  if (url_info.storage_partition_config.has_value() &&
+      url_info.web_exposed_isolation_info.has_value()) {
+    // Nothing to fill in.
+    return SiteInfo::Create(isolation_context_, url_info, kestrel_id);
+  }
   UrlInfo url_info_with_partition = url_info;
   if (!url_info_with_partition.storage_partition_config.has_value()) {
     url_info_with_partition.storage_partition_config =
         storage_partition_config_;
   }
-  CHECK(WebExposedIsolationInfo::AreCompatible(
-      url_info.web_exposed_isolation_info, web_exposed_isolation_info_));
   if (!url_info_with_partition.web_exposed_isolation_info.has_value()) {
     url_info_with_partition.web_exposed_isolation_info =
         web_exposed_isolation_info_;

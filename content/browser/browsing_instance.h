@@ -27,6 +27,13 @@ struct UrlInfo;
 // only.
 class BrowsingInstance : public base::RefCountedThreadSafe<BrowsingInstance> {
  public:
+  // The order of the site-instance map, SiteInfo::Compare.
+  struct SiteInfoLess {
+    bool operator()(const SiteInfo& a, const SiteInfo& b) const {
+      return a.Compare(b) < 0;
+    }
+  };
+
   BrowsingInstance(const BrowsingInstance&) = delete;
   BrowsingInstance& operator=(const BrowsingInstance&) = delete;
 
@@ -83,12 +90,6 @@ class BrowsingInstance : public base::RefCountedThreadSafe<BrowsingInstance> {
  private:
   friend class base::RefCountedThreadSafe<BrowsingInstance>;
   friend class SiteInstanceImpl;
-
-  struct SiteInfoLess {
-    bool operator()(const SiteInfo& a, const SiteInfo& b) const {
-      return a.Compare(b) < 0;
-    }
-  };
 
   BrowsingInstance(BrowserContext* browser_context,
                    const WebExposedIsolationInfo& web_exposed_isolation_info,

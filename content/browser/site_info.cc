@@ -94,15 +94,14 @@ SiteInfo SiteInfo::Create(const IsolationContext& isolation_context,
       isolation_context.browser_or_resource_context();
   DCHECK(browser_context);
 
-  std::optional<StoragePartitionConfig> storage_partition_config =
-      url_info.storage_partition_config;
-
   // Extension pages live in the partition the embedder gives the
   // extension, whatever id the caller had.
-  const std::string id = IsExtensionUrl(url_info.url)
-                             ? browser_context->GetKestrelIdForExtension(
-                                   url_info.url.host(), kestrel_id)
-                             : kestrel_id;
+  const bool is_extension = IsExtensionUrl(url_info.url);
+  const std::string extension_id =
+      is_extension ? browser_context->GetKestrelIdForExtension(
+                         url_info.url.host(), kestrel_id)
+                   : std::string();
+  const std::string& id = is_extension ? extension_id : kestrel_id;
 
   const GURL site_url = ComputeSiteUrl(url_info.url);
   const GURL lock_url = site_url;
@@ -110,15 +109,20 @@ SiteInfo SiteInfo::Create(const IsolationContext& isolation_context,
       AgentClusterKey::CreateSiteKeyed(site_url);
 
   // Only the domain decides: a configuration the navigation brings is kept
-  // unless a product id names another partition.
-  if (!storage_partition_config.has_value() ||
-      (!id.empty() && id != storage_partition_config->partition_domain())) {
-    storage_partition_config =
+  // (and used in place) unless a product id names another partition.
+  std::optional<StoragePartitionConfig> computed_config;
+  if (!url_info.storage_partition_config.has_value() ||
+      (!id.empty() &&
+       id != url_info.storage_partition_config->partition_domain())) {
+    computed_config =
         site_url.is_empty()
             ? StoragePartitionConfig::CreateDefault(browser_context, id)
             : GetContentClient()->browser()->GetStoragePartitionConfigForSite(
                   browser_context, site_url, id);
   }
+  const std::optional<StoragePartitionConfig>& storage_partition_config =
+      computed_config.has_value() ? computed_config
+                                  : url_info.storage_partition_config;
   DCHECK(storage_partition_config.has_value());
 
   const WebExposedIsolationInfo web_exposed_isolation_info =
@@ -320,6 +324,12 @@ int SiteInfo::ProcessLockCompareTo(const SiteInfo& other) const {
   }
   if (int c = ThreeWay(web_exposed_isolation_info_,
                        other.web_exposed_isolation_info_)) {
+    return c;
+  }
+  // The isolation order leaves the id out; a lock must not, or isolated
+  // contexts of two partitions would share a process.
+  if (int c = ThreeWay(web_exposed_isolation_info_.kestrel_id(),
+                       other.web_exposed_isolation_info_.kestrel_id())) {
     return c;
   }
   return ThreeWay(storage_partition_config_, other.storage_partition_config_);

@@ -115,7 +115,9 @@ class SiteInfo {
   // -1, 0 or 1: site text, then the id (skipped for error pages), then the
   // principal fields. The order of every container keyed by SiteInfo.
   int Compare(const SiteInfo& other) const;
-  // -1, 0 or 1 over the fields a process lock holds; the id is not one.
+  // -1, 0 or 1 over the fields a process lock holds: the lock URL, the
+  // flags, isolation (its id included) and the partition configuration. The
+  // site URL and the partition id are not among them.
   int ProcessLockCompareTo(const SiteInfo& other) const;
 
   bool operator==(const SiteInfo& other) const {

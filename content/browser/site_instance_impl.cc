@@ -1,11 +1,17 @@
 #include "content/browser/site_instance_impl.h"
 
 #include "base/check.h"
+#include "base/feature_list.h"
 #include "base/trace_event/trace_event.h"
+#include "content/browser/child_process_security_policy_impl.h"
 #include "content/browser/isolation_context.h"
+#include "content/browser/process_lock.h"
+#include "content/browser/renderer_host/render_process_host_impl.h"
 #include "content/browser/site_url_computation.h"
 #include "content/browser/url_info.h"
+#include "content/common/features.h"
 #include "content/public/browser/browser_context.h"
+#include "content/public/browser/storage_partition.h"
 #include "url/url_constants.h"
 
 namespace content {
@@ -82,6 +88,10 @@ scoped_refptr<SiteInstanceImpl> SiteInstanceImpl::CreateForServiceWorker(
           /*allow_default_instance=*/false);
   site_instance->is_for_service_worker_ = true;
   site_instance->can_reuse_process_ = can_reuse_process;
+  if (can_reuse_process) {
+    site_instance->process_reuse_policy_ =
+        ProcessReusePolicy::REUSE_PENDING_OR_COMMITTED_SITE_WORKER;
+  }
   return site_instance;
 }
 
@@ -128,11 +138,16 @@ SiteInstanceImpl::SiteInstanceImpl(BrowsingInstance* browsing_instance,
       browsing_instance_(browsing_instance),
       site_info_(
           SiteInfo::CreateForContext(browsing_instance->GetBrowserContext(),
-                                     kestrel_id)) {}
+                                     kestrel_id)),
+      process_assignment_(SiteInstanceProcessAssignment::UNKNOWN) {}
 
 SiteInstanceImpl::~SiteInstanceImpl() {
   if (has_site_) {
     browsing_instance_->UnregisterSiteInstance(this);
+  }
+  if (process_) {
+    // May delete the process.
+    process_->DecrementKeepAliveRefCount();
   }
 }
 
@@ -149,11 +164,168 @@ const GURL& SiteInstanceImpl::GetSiteURL() {
 }
 
 bool SiteInstanceImpl::IsSameSiteWithURL(const GURL& url) {
+  return IsSameSiteWithUrlInfo(UrlInfo(url));
+}
+
+bool SiteInstanceImpl::IsSameSiteWithUrlInfo(const UrlInfo& url_info) {
   if (is_default_) {
-    return IsSiteInDefaultSiteInstance(SiteInfo::Create(
-        GetIsolationContext(), UrlInfo(url), site_info_.kestrel_id()));
+    // Same site when the URL's site may live in the default instance. The
+    // instance's own (empty) id goes into the SiteInfo; the rule does not
+    // depend on it, so sites of every id placed here stay same-site.
+    const SiteInfo site_info = SiteInfo::Create(GetIsolationContext(), url_info,
+                                                site_info_.kestrel_id());
+    return CanBePlacedInDefaultSiteInstanceOrGroup(GetIsolationContext(),
+                                                   url_info.url, site_info);
   }
-  return ComputeSiteUrl(url) == site_info_.site_url();
+  return ComputeSiteUrl(url_info.url) == site_info_.site_url();
+}
+
+RenderProcessHost* SiteInstanceImpl::GetOrCreateProcess() {
+  if (process_) {
+    return process_;
+  }
+  process_ = RenderProcessHostImpl::GetProcessHostForSiteInstance(this);
+  process_->IncrementKeepAliveRefCount();
+  if (process_reuse_policy_ == ProcessReusePolicy::PROCESS_PER_SITE &&
+      has_site_) {
+    RenderProcessHostImpl::RegisterSoleProcessHostForSite(process_, this);
+  }
+  if (!process_->IsInitializedAndNotDead()) {
+    process_->Init();
+  }
+  LockProcessIfNeeded();
+  return process_;
+}
+
+void SiteInstanceImpl::LockProcessIfNeeded() {
+  DCHECK(process_);
+  if (!has_site_) {
+    return;
+  }
+  auto* policy = ChildProcessSecurityPolicyImpl::GetInstance();
+  const ProcessLock process_lock = policy->GetProcessLock(process_->GetID());
+  if (site_info_.RequiresDedicatedProcess(GetIsolationContext())) {
+    const ProcessLock lock_to_set = ProcessLock::FromSiteInfo(site_info_);
+    if (process_lock.is_invalid()) {
+      policy->LockProcess(GetIsolationContext(), process_->GetID(),
+                          !process_->IsUnused(), lock_to_set);
+    } else {
+      // Process selection only hands out processes whose lock fits.
+      CHECK(process_lock == lock_to_set)
+          << "process lock " << process_lock << " does not fit " << lock_to_set;
+    }
+    return;
+  }
+  if (process_lock.is_invalid()) {
+    StoragePartition* partition = process_->GetStoragePartition();
+    const StoragePartitionConfig config =
+        partition ? partition->GetConfig()
+                  : site_info_.storage_partition_config();
+    policy->LockProcess(
+        GetIsolationContext(), process_->GetID(), !process_->IsUnused(),
+        ProcessLock::CreateAllowAnySite(
+            config, browsing_instance_->web_exposed_isolation_info(),
+            site_info_.kestrel_id(), site_info_.is_guest(),
+            site_info_.is_fenced()));
+  } else {
+    CHECK(!process_lock.is_locked_to_site())
+        << "a site that shares processes in " << process_lock;
+  }
+}
+
+bool SiteInstanceImpl::IsSuitableForUrlInfo(const UrlInfo& url_info) {
+  // URLs that load in any site (the blank page) fit every instance.
+  if (!ShouldAssignSiteForUrlInfo(url_info)) {
+    return true;
+  }
+  const SiteInfo site_info = DeriveSiteInfo(url_info, /*is_related=*/true);
+  if (!has_site_) {
+    // An instance without a site takes what it is given, as long as its
+    // process can.
+    return !process_ || RenderProcessHostImpl::IsSuitableHost(
+                            process_, GetIsolationContext(), site_info);
+  }
+  return site_info_.IsSamePrincipalWith(site_info);
+}
+
+SiteInfo SiteInstanceImpl::DeriveSiteInfo(const UrlInfo& url_info,
+                                          bool is_related) {
+  if (is_related) {
+    return browsing_instance_->GetSiteInfoForUrlInfo(
+        url_info, site_info_.kestrel_id(), /*allow_default_instance=*/true);
+  }
+  UrlInfo url_info_with_isolation = url_info;
+  url_info_with_isolation.web_exposed_isolation_info =
+      GetWebExposedIsolationInfo();
+  return SiteInfo::Create(GetIsolationContext(), url_info_with_isolation,
+                          site_info_.kestrel_id());
+}
+
+bool SiteInstanceImpl::DoesSiteInfoForUrlMatch(const UrlInfo& url_info) {
+  SiteInfo site_info = SiteInfo::Create(GetIsolationContext(), url_info,
+                                        site_info_.kestrel_id());
+  if (!base::FeatureList::IsEnabled(features::kDefaultSiteInstanceGroups) &&
+      CanBePlacedInDefaultSiteInstanceOrGroup(GetIsolationContext(),
+                                              url_info.url, site_info)) {
+    site_info = SiteInfo::CreateForDefaultSiteInstance(
+        GetIsolationContext(), site_info.storage_partition_config(),
+        GetWebExposedIsolationInfo(), site_info.shard());
+  }
+  return site_info_.IsExactMatch(site_info);
+}
+
+void SiteInstanceImpl::ConvertToDefaultOrSetSite(const UrlInfo& url_info) {
+  DCHECK(!has_site_);
+  const std::string kestrel_id = site_info_.kestrel_id();
+  if (!base::FeatureList::IsEnabled(features::kDefaultSiteInstanceGroups)) {
+    const SiteInfo site_info =
+        SiteInfo::Create(GetIsolationContext(), url_info, kestrel_id);
+    if (CanBePlacedInDefaultSiteInstanceOrGroup(GetIsolationContext(),
+                                                url_info.url, site_info) &&
+        !browsing_instance_->GetDefaultSiteInstance(site_info.shard())) {
+      SetSiteInfoToDefault(site_info.storage_partition_config(),
+                           site_info.shard());
+      AddSiteInfoToDefault(site_info);
+      return;
+    }
+  }
+  SetSite(url_info, kestrel_id);
+}
+
+scoped_refptr<SiteInstanceImpl> SiteInstanceImpl::GetRelatedSiteInstance(
+    const GURL& url) {
+  return browsing_instance_->GetSiteInstanceForUrlInfo(
+      UrlInfo(url), site_info_.kestrel_id(), /*group=*/nullptr,
+      /*allow_default_instance=*/true);
+}
+
+scoped_refptr<SiteInstanceImpl> SiteInstanceImpl::GetGroupRelatedSiteInstance(
+    const UrlInfo& url_info) {
+  DCHECK(group_);
+  return browsing_instance_->GetGroupRelatedSiteInstance(
+      url_info, site_info_.kestrel_id(), group_);
+}
+
+scoped_refptr<SiteInstanceImpl>
+SiteInstanceImpl::GetCompatibleSandboxedSiteInstance(const UrlInfo& url_info) {
+  DCHECK(!is_default_);
+  UrlInfo sandboxed_url_info = url_info;
+  sandboxed_url_info.is_sandboxed = true;
+  if (!sandboxed_url_info.storage_partition_config.has_value()) {
+    sandboxed_url_info.storage_partition_config =
+        site_info_.storage_partition_config();
+  }
+  if (!sandboxed_url_info.web_exposed_isolation_info.has_value()) {
+    sandboxed_url_info.web_exposed_isolation_info =
+        GetWebExposedIsolationInfo();
+  }
+  // Sandboxed frames keep their partition through the configuration, not
+  // the id.
+  const SiteInfo sandboxed_site_info =
+      SiteInfo::Create(GetIsolationContext(), sandboxed_url_info,
+                       /*kestrel_id=*/std::string());
+  return browsing_instance_->GetOrCreateSiteInstanceForSiteInfo(
+      sandboxed_site_info);
 }
 
 const std::string& SiteInstanceImpl::GetKestrelId() {
@@ -205,6 +377,9 @@ void SiteInstanceImpl::SetSiteInfoInternal(const SiteInfo& site_info) {
   site_info_ = site_info;
   has_site_ = true;
   browsing_instance_->RegisterSiteInstance(this);
+  if (process_) {
+    LockProcessIfNeeded();
+  }
 }
 
 void SiteInstanceImpl::AddSiteInfoToDefault(const SiteInfo& site_info) {

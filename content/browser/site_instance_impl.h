@@ -14,11 +14,24 @@ namespace content {
 
 class BrowserContext;
 class IsolationContext;
+class RenderProcessHost;
 class SiteInstanceGroup;
+enum class SiteInstanceProcessAssignment;
 struct UrlInfo;
 
 class SiteInstanceImpl : public SiteInstance {
  public:
+  // Which existing process the instance may take before a new one.
+  enum class ProcessReusePolicy {
+    // The one process of its site.
+    PROCESS_PER_SITE = 0,
+    // A process that holds a frame of its site.
+    REUSE_PENDING_OR_COMMITTED_SITE_SUBFRAME = 1,
+    REUSE_PENDING_OR_COMMITTED_SITE_WORKER = 2,
+    DEFAULT = 3,
+    kMaxValue = DEFAULT,
+  };
+
   // A new browsing instance (not isolated, not guest, not fenced, no fixed
   // partition) within `kestrel_id`, and in it a site instance without a
   // site.
@@ -68,6 +81,54 @@ class SiteInstanceImpl : public SiteInstance {
   bool IsGuest() override;
   StoragePartitionConfig GetStoragePartitionConfig() override;
 
+  // The instance's process, chosen on first use and then locked to what
+  // the instance holds.
+  RenderProcessHost* GetOrCreateProcess();
+  // Null before GetOrCreateProcess().
+  RenderProcessHost* GetProcess() const { return process_; }
+  bool HasProcess() const { return process_ != nullptr; }
+  // Locks the process to the site, or to any site of the partition when
+  // the site needs no process of its own.
+  void LockProcessIfNeeded();
+  ProcessReusePolicy process_reuse_policy() const {
+    return process_reuse_policy_;
+  }
+  void set_process_reuse_policy(ProcessReusePolicy policy) {
+    process_reuse_policy_ = policy;
+  }
+  SiteInstanceProcessAssignment process_assignment() const {
+    return process_assignment_;
+  }
+  void set_process_assignment(SiteInstanceProcessAssignment assignment) {
+    process_assignment_ = assignment;
+  }
+
+  // Whether the instance may load `url_info` as it is.
+  bool IsSuitableForUrlInfo(const UrlInfo& url_info);
+  // The SiteInfo `url_info` gets from this instance: in its browsing
+  // instance when `is_related`, else with its isolation in a new one.
+  SiteInfo DeriveSiteInfo(const UrlInfo& url_info, bool is_related);
+  // Whether `url_info` would give exactly this instance's SiteInfo.
+  bool DoesSiteInfoForUrlMatch(const UrlInfo& url_info);
+  bool IsSameSiteWithUrlInfo(const UrlInfo& url_info);
+  // Sets the site, or makes this the default site instance when the site
+  // may share it and there is none yet.
+  void ConvertToDefaultOrSetSite(const UrlInfo& url_info);
+  scoped_refptr<SiteInstanceImpl> GetRelatedSiteInstance(const GURL& url);
+  // Needs a group.
+  scoped_refptr<SiteInstanceImpl> GetGroupRelatedSiteInstance(
+      const UrlInfo& url_info);
+  // The instance of a sandboxed frame: in this partition's configuration,
+  // with the empty id.
+  scoped_refptr<SiteInstanceImpl> GetCompatibleSandboxedSiteInstance(
+      const UrlInfo& url_info);
+  bool IsFixedStoragePartition() const {
+    return browsing_instance_->is_fixed_storage_partition();
+  }
+  const WebExposedIsolationInfo& GetWebExposedIsolationInfo() const {
+    return browsing_instance_->web_exposed_isolation_info();
+  }
+
   // Sets the site of `url_info` within `kestrel_id`. Only once.
   void SetSite(const UrlInfo& url_info, const std::string& kestrel_id);
   // Makes this the default site instance of its browsing instance for
@@ -111,6 +172,9 @@ class SiteInstanceImpl : public SiteInstance {
   SiteInstanceGroup* group_ = nullptr;
   bool is_for_service_worker_ = false;
   bool can_reuse_process_ = false;
+  RenderProcessHost* process_ = nullptr;
+  ProcessReusePolicy process_reuse_policy_ = ProcessReusePolicy::DEFAULT;
+  SiteInstanceProcessAssignment process_assignment_;
 };
 
 }  // namespace content

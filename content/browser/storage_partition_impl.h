@@ -1,6 +1,7 @@
 #ifndef CONTENT_BROWSER_STORAGE_PARTITION_IMPL_H_
 #define CONTENT_BROWSER_STORAGE_PARTITION_IMPL_H_
 
+#include "content/browser/service_worker/service_worker_context_wrapper.h"
 #include "content/public/browser/storage_partition.h"
 #include "content/public/browser/storage_partition_config.h"
 
@@ -22,9 +23,14 @@ class StoragePartitionImpl : public StoragePartition {
   const StoragePartitionConfig& GetConfig() const override;
   BrowserContext* browser_context() const override;
 
+  ServiceWorkerContextWrapper* GetServiceWorkerContext() {
+    return &service_worker_context_;
+  }
+
  private:
   BrowserContext* const browser_context_;
   const StoragePartitionConfig config_;
+  ServiceWorkerContextWrapper service_worker_context_;
 };
 
 }  // namespace content

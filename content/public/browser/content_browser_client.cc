@@ -12,4 +12,10 @@ StoragePartitionConfig ContentBrowserClient::GetStoragePartitionConfigForSite(
   return StoragePartitionConfig::CreateDefault(browser_context, kestrel_id);
 }
 
+bool ContentBrowserClient::ShouldUrlUseApplicationIsolationLevel(
+    BrowserContext* browser_context,
+    const GURL& url) {
+  return false;
+}
+
 }  // namespace content

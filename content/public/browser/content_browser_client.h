@@ -26,6 +26,12 @@ class ContentBrowserClient {
       BrowserContext* browser_context,
       const GURL& site,
       const std::string& kestrel_id);
+
+  // Whether a cross-origin-isolated page of `url` gets the application
+  // isolation level. By default: no.
+  virtual bool ShouldUrlUseApplicationIsolationLevel(
+      BrowserContext* browser_context,
+      const GURL& url);
 };
 
 }  // namespace content

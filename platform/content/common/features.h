@@ -15,6 +15,12 @@ inline constexpr base::Feature kDefaultSiteInstanceGroups{
 inline constexpr base::Feature kPrecomputeSiteInfo{
     "PrecomputeSiteInfo", base::FEATURE_DISABLED_BY_DEFAULT};
 
+// A main-frame navigation to a site with other JIT settings than the
+// current one leaves its browsing instance.
+inline constexpr base::Feature kSwapBrowsingInstancesForDifferentProcessFlags{
+    "SwapBrowsingInstancesForDifferentProcessFlags",
+    base::FEATURE_DISABLED_BY_DEFAULT};
+
 }  // namespace features
 
 #endif  // CONTENT_COMMON_FEATURES_H_

@@ -1,6 +1,9 @@
 #include "content/public/test/test_content_browser_client.h"
 
+#include <algorithm>
+
 #include "content/public/common/content_client.h"
+#include "url/origin.h"
 
 namespace content {
 
@@ -29,6 +32,13 @@ TestContentBrowserClient::GetStoragePartitionConfigForSite(
     return it->second;
   }
   return StoragePartitionConfig::CreateDefault(browser_context, kestrel_id);
+}
+
+bool TestContentBrowserClient::ShouldUrlUseApplicationIsolationLevel(
+    BrowserContext* browser_context,
+    const GURL& url) {
+  return std::ranges::count(isolated_application_origins_,
+                            url::Origin::Create(url).Serialize()) > 0;
 }
 
 }  // namespace content

@@ -33,14 +33,21 @@ class TestContentBrowserClient : public ContentBrowserClient {
     return config_requests_;
   }
   void ClearConfigRequests() { config_requests_.clear(); }
+  // Pages of `origin` get the application isolation level.
+  void SetIsolatedApplicationOrigin(const std::string& origin) {
+    isolated_application_origins_.push_back(origin);
+  }
 
   // ContentBrowserClient:
   StoragePartitionConfig GetStoragePartitionConfigForSite(
       BrowserContext* browser_context,
       const GURL& site,
       const std::string& kestrel_id) override;
+  bool ShouldUrlUseApplicationIsolationLevel(BrowserContext* browser_context,
+                                             const GURL& url) override;
 
  private:
+  std::vector<std::string> isolated_application_origins_;
   ContentBrowserClient* const previous_;
   std::map<std::pair<std::string, std::string>, StoragePartitionConfig>
       configs_;
