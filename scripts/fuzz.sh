@@ -28,6 +28,8 @@ targets=(
   "didive/browser/kestrel_mcp/kestrel_mcp_owner_config_fuzzer:didive/browser/kestrel_mcp/fuzz/owner_config_corpus"
   "didive/browser/kestrel_mcp/kestrel_mcp_companion_server_fuzzer:didive/browser/kestrel_mcp/fuzz/companion_server_corpus"
   "didive/browser/kestrel_mcp/kestrel_mcp_browser_bridge_fuzzer:didive/browser/kestrel_mcp/fuzz/browser_bridge_corpus"
+  "third_party/blink/renderer/core/grammar_segments_fuzzer:third_party/blink/renderer/core/editing/spellcheck/fuzz/grammar_segments_corpus"
+  "third_party/blink/renderer/core/web_preferences_reader_fuzzer:third_party/blink/public/mojom/webpreferences/fuzz/corpus"
 )
 
 names=()
