@@ -30,6 +30,8 @@ targets=(
   "didive/browser/kestrel_mcp/kestrel_mcp_browser_bridge_fuzzer:didive/browser/kestrel_mcp/fuzz/browser_bridge_corpus"
   "third_party/blink/renderer/platform/widget/compositing/tile_budget_fraction_fuzzer:third_party/blink/renderer/platform/widget/compositing/fuzz/corpus"
   "extensions/kestrel_extension_manifest_fuzzer:extensions/common/fuzz/manifest_corpus"
+  "third_party/blink/renderer/core/grammar_segments_fuzzer:third_party/blink/renderer/core/editing/spellcheck/fuzz/grammar_segments_corpus"
+  "third_party/blink/renderer/core/web_preferences_reader_fuzzer:third_party/blink/public/mojom/webpreferences/fuzz/corpus"
 )
 
 names=()

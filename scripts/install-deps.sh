@@ -11,6 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev clang-format libbenchmark-dev
   dpkg-dev
   libopenxr-dev
+  libicu-dev icu-devtools
 )
 
 # The MCP client of the end-to-end session runs on Node.js; the machine's

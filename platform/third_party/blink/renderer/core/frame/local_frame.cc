@@ -1,0 +1,54 @@
+#include "third_party/blink/renderer/core/frame/local_frame.h"
+
+#include "third_party/blink/renderer/core/dom/document.h"
+#include "third_party/blink/renderer/core/frame/local_dom_window.h"
+#include "third_party/blink/renderer/core/frame/local_frame_view.h"
+#include "third_party/blink/renderer/core/frame/settings.h"
+#include "third_party/blink/renderer/core/page/page.h"
+
+namespace blink {
+
+LocalFrame::LocalFrame(Page& page, Frame* parent) : Frame(page, parent) {
+  window_ = MakeGarbageCollected<LocalDOMWindow>(*this);
+  view_ = MakeGarbageCollected<LocalFrameView>(*this);
+}
+
+LocalFrame::~LocalFrame() = default;
+
+Settings* LocalFrame::GetSettings() const {
+  Page* page = GetPage();
+  return page ? &page->GetSettings() : nullptr;
+}
+
+Document* LocalFrame::GetDocument() const {
+  return window_ ? window_->document() : nullptr;
+}
+
+LocalFrame& LocalFrame::LocalFrameRoot() {
+  LocalFrame* frame = this;
+  while (LocalFrame* parent = ToLocalFrameOrNull(frame->Parent()))
+    frame = parent;
+  return *frame;
+}
+
+scoped_refptr<base::SingleThreadTaskRunner> LocalFrame::GetTaskRunner(
+    TaskType type) {
+  return task_runners_.Get(type);
+}
+
+void LocalFrame::Detach() {
+  if (IsDetached())
+    return;
+  task_runners_.Shutdown();
+  if (window_)
+    window_->FrameDestroyed();
+  Frame::Detach();
+}
+
+void LocalFrame::Trace(Visitor* visitor) const {
+  visitor->Trace(window_);
+  visitor->Trace(view_);
+  Frame::Trace(visitor);
+}
+
+}  // namespace blink

@@ -1,0 +1,67 @@
+#ifndef THIRD_PARTY_BLINK_RENDERER_CORE_FRAME_LOCAL_FRAME_H_
+#define THIRD_PARTY_BLINK_RENDERER_CORE_FRAME_LOCAL_FRAME_H_
+
+#include <vector>
+
+#include "base/memory/scoped_refptr.h"
+#include "base/task/single_thread_task_runner.h"
+#include "third_party/blink/public/platform/task_type.h"
+#include "third_party/blink/renderer/core/frame/frame.h"
+#include "third_party/blink/renderer/platform/scheduler/task_type_runners.h"
+
+namespace blink {
+
+class Document;
+class LocalDOMWindow;
+class LocalFrameView;
+class Settings;
+
+// A frame whose document lives here: its window and document, its view
+// and its task runners.
+class LocalFrame final : public Frame {
+ public:
+  // Makes the frame with a new window, document and view.
+  LocalFrame(Page& page, Frame* parent);
+  ~LocalFrame() override;
+
+  bool IsLocalFrame() const override { return true; }
+
+  // The page's settings; null once detached.
+  Settings* GetSettings() const;
+  LocalDOMWindow* DomWindow() const { return window_.Get(); }
+  Document* GetDocument() const;
+  LocalFrameView* View() const { return view_.Get(); }
+
+  // The frame itself or its nearest ancestor whose parent is not local.
+  LocalFrame& LocalFrameRoot();
+
+  // Runs on the thread's default runner, recording each post; after
+  // Detach posts are refused and the tasks posted before never run.
+  scoped_refptr<base::SingleThreadTaskRunner> GetTaskRunner(TaskType type);
+  const std::vector<PostedTaskRecord>& posted_tasks() const {
+    return task_runners_.posts();
+  }
+
+  float DevicePixelRatio() const { return device_pixel_ratio_; }
+  void SetDevicePixelRatio(float ratio) { device_pixel_ratio_ = ratio; }
+
+  // Destroys the window's context and stops the task runners.
+  void Detach() override;
+
+  void Trace(Visitor* visitor) const override;
+
+ private:
+  Member<LocalDOMWindow> window_;
+  Member<LocalFrameView> view_;
+  TaskTypeRunners task_runners_;
+  float device_pixel_ratio_ = 1.0f;
+};
+
+inline LocalFrame* ToLocalFrameOrNull(Frame* frame) {
+  return frame && frame->IsLocalFrame() ? static_cast<LocalFrame*>(frame)
+                                        : nullptr;
+}
+
+}  // namespace blink
+
+#endif  // THIRD_PARTY_BLINK_RENDERER_CORE_FRAME_LOCAL_FRAME_H_

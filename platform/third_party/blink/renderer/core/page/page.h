@@ -1,0 +1,46 @@
+#ifndef THIRD_PARTY_BLINK_RENDERER_CORE_PAGE_PAGE_H_
+#define THIRD_PARTY_BLINK_RENDERER_CORE_PAGE_PAGE_H_
+
+#include <memory>
+
+#include "third_party/blink/renderer/platform/heap/garbage_collected.h"
+#include "third_party/blink/renderer/platform/heap/member.h"
+
+namespace blink {
+
+class Frame;
+class Settings;
+
+// Whether a page is seen: hidden-but-painting is a hidden page that still
+// paints (a captured tab).
+enum class PageVisibilityState { kVisible, kHidden, kHiddenButPainting };
+
+// One page: its settings, which every frame of it reads, its main frame
+// and its visibility.
+class Page final : public GarbageCollected<Page> {
+ public:
+  Page();
+  ~Page() override;
+
+  Settings& GetSettings() const { return *settings_; }
+
+  Frame* MainFrame() const { return main_frame_.Get(); }
+  void SetMainFrame(Frame* frame) { main_frame_ = frame; }
+
+  PageVisibilityState GetVisibilityState() const { return visibility_; }
+  void SetVisibilityState(PageVisibilityState state) { visibility_ = state; }
+  bool IsPageVisible() const {
+    return visibility_ == PageVisibilityState::kVisible;
+  }
+
+  void Trace(Visitor* visitor) const override;
+
+ private:
+  const std::unique_ptr<Settings> settings_;
+  Member<Frame> main_frame_;
+  PageVisibilityState visibility_ = PageVisibilityState::kVisible;
+};
+
+}  // namespace blink
+
+#endif  // THIRD_PARTY_BLINK_RENDERER_CORE_PAGE_PAGE_H_

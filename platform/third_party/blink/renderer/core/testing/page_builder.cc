@@ -1,0 +1,117 @@
+#include "third_party/blink/renderer/core/testing/page_builder.h"
+
+#include "third_party/blink/renderer/core/dom/document.h"
+#include "third_party/blink/renderer/core/dom/element.h"
+#include "third_party/blink/renderer/core/dom/text.h"
+#include "third_party/blink/renderer/core/frame/local_frame.h"
+#include "third_party/blink/renderer/core/frame/local_frame_view.h"
+#include "third_party/blink/renderer/core/frame/remote_frame.h"
+#include "third_party/blink/renderer/core/html/forms/text_control_element.h"
+
+namespace blink {
+
+PageBuilder::PageBuilder()
+    : page_(MakeGarbageCollected<Page>()),
+      main_frame_(MakeGarbageCollected<LocalFrame>(*page_, nullptr)) {}
+
+PageBuilder::~PageBuilder() = default;
+
+Document& PageBuilder::GetDocument() const {
+  return *main_frame_->GetDocument();
+}
+
+LocalFrame& PageBuilder::FrameOrMain(LocalFrame* frame) const {
+  return frame ? *frame : *main_frame_;
+}
+
+HTMLTextAreaElement* PageBuilder::AddTextArea(const String& value,
+                                              const gfx::Rect& box,
+                                              LocalFrame* frame) {
+  Document& document = *FrameOrMain(frame).GetDocument();
+  auto* element =
+      static_cast<HTMLTextAreaElement*>(document.CreateElement("textarea"));
+  element->SetValue(value);
+  element->SetBoxRect(box);
+  document.body()->AppendChild(element);
+  return element;
+}
+
+HTMLInputElement* PageBuilder::AddTextInput(const String& value,
+                                            const gfx::Rect& box,
+                                            LocalFrame* frame) {
+  Document& document = *FrameOrMain(frame).GetDocument();
+  auto* element =
+      static_cast<HTMLInputElement*>(document.CreateElement("input"));
+  element->SetValue(value);
+  element->SetBoxRect(box);
+  document.body()->AppendChild(element);
+  return element;
+}
+
+void PageBuilder::FillInline(Element& parent, const String& text) {
+  Document& document = parent.GetDocument();
+  std::u16string_view chars = text.View();
+  size_t run_start = 0;
+  for (size_t i = 0; i <= chars.size(); ++i) {
+    bool end = i == chars.size();
+    if (!end && chars[i] != WTF::kObjectReplacementCharacter &&
+        chars[i] != u'\n') {
+      continue;
+    }
+    if (i > run_start) {
+      parent.AppendChild(document.CreateTextNode(
+          String(chars.substr(run_start, i - run_start))));
+    }
+    if (!end) {
+      parent.AppendChild(document.CreateElement(
+          chars[i] == u'\n' ? String("br") : String("img")));
+    }
+    run_start = i + 1;
+  }
+}
+
+Element* PageBuilder::AddContentEditable(const String& text,
+                                         const gfx::Rect& box,
+                                         LocalFrame* frame) {
+  Element* element = AddParagraph(text, box, frame);
+  element->setAttribute("contenteditable", "true");
+  return element;
+}
+
+Element* PageBuilder::AddParagraph(const String& text,
+                                   const gfx::Rect& box,
+                                   LocalFrame* frame) {
+  Document& document = *FrameOrMain(frame).GetDocument();
+  Element* element = document.CreateElement("div");
+  FillInline(*element, text);
+  element->SetBoxRect(box);
+  document.body()->AppendChild(element);
+  return element;
+}
+
+LocalFrame* PageBuilder::AddLocalChildFrame(LocalFrame* parent) {
+  return MakeGarbageCollected<LocalFrame>(*page_, &FrameOrMain(parent));
+}
+
+RemoteFrame* PageBuilder::AddRemoteChildFrame(LocalFrame* parent) {
+  return MakeGarbageCollected<RemoteFrame>(*page_, &FrameOrMain(parent));
+}
+
+void PageBuilder::SetVisibility(PageVisibilityState state) {
+  page_->SetVisibilityState(state);
+}
+
+void PageBuilder::SetDevicePixelRatio(float ratio, LocalFrame* frame) {
+  FrameOrMain(frame).SetDevicePixelRatio(ratio);
+}
+
+void PageBuilder::SetViewportSize(const gfx::Size& size, LocalFrame* frame) {
+  FrameOrMain(frame).View()->SetViewportSize(size);
+}
+
+void PageBuilder::SetScrollOffset(const gfx::Vector2d& offset,
+                                  LocalFrame* frame) {
+  FrameOrMain(frame).View()->SetScrollOffset(offset);
+}
+
+}  // namespace blink
