@@ -52,9 +52,12 @@ std::optional<std::vector<std::wstring>> ParseTokenSecurityAttributeNames(
   }
   for (uint32_t i = 0; i < info->attribute_count; ++i) {
     const TokenSecurityNameString& name = attributes[i].name;
-    // The length counts bytes, without a terminator.
+    // The length counts bytes, without a terminator; the text is read as
+    // wide characters, so it must be aligned for them.
     if (name.length % sizeof(wchar_t) != 0 ||
-        (name.length > 0 && !Inside(begin, end, name.buffer, name.length))) {
+        (name.length > 0 &&
+         (!Inside(begin, end, name.buffer, name.length) ||
+          reinterpret_cast<uintptr_t>(name.buffer) % alignof(wchar_t) != 0))) {
       return std::nullopt;
     }
     names.emplace_back(name.buffer, name.length / sizeof(wchar_t));

@@ -99,6 +99,19 @@ TEST(TokenAttributeParseTest, MalformedListsGiveNothing) {
        [](AttributeList* list, const wchar_t*) {
          list->attribute(0)->name.length = 3;
        }},
+      // Inside the buffer, but not where the types can be read.
+      {"attributes not aligned",
+       [](AttributeList* list, const wchar_t*) {
+         list->info()->attributes = reinterpret_cast<TokenSecurityAttributeV1*>(
+             reinterpret_cast<uintptr_t>(list->info()->attributes) + 4);
+       }},
+      {"name not aligned",
+       [](AttributeList* list, const wchar_t*) {
+         TokenSecurityNameString& name = list->attribute(0)->name;
+         name.buffer = reinterpret_cast<const wchar_t*>(
+             reinterpret_cast<uintptr_t>(name.buffer) + 1);
+         name.length -= sizeof(wchar_t);
+       }},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
