@@ -28,6 +28,7 @@ targets=(
   "didive/browser/kestrel_mcp/kestrel_mcp_owner_config_fuzzer:didive/browser/kestrel_mcp/fuzz/owner_config_corpus"
   "didive/browser/kestrel_mcp/kestrel_mcp_companion_server_fuzzer:didive/browser/kestrel_mcp/fuzz/companion_server_corpus"
   "didive/browser/kestrel_mcp/kestrel_mcp_browser_bridge_fuzzer:didive/browser/kestrel_mcp/fuzz/browser_bridge_corpus"
+  "services/device/geolocation/network_location_response_fuzzer:services/device/geolocation/fuzz/corpus"
 )
 
 names=()
