@@ -12,6 +12,7 @@ packages=(
   dpkg-dev
   libopenxr-dev
   libicu-dev icu-devtools
+  libcurl4-openssl-dev openssl libgnutls30
 )
 
 # The MCP client of the end-to-end session runs on Node.js; the machine's

@@ -17,6 +17,18 @@ inline constexpr char kUiExtensionHashedId[] =
 // The product's own web domain, a host name.
 inline constexpr char kProductWebDomain[] = "kestrel.example";
 
+// The host of the product's geolocation service; requests go to
+// "https://<host>/clientapi/geolocation".
+inline constexpr char kGeolocationServiceHost[] = "geo.kestrel.example";
+
+// The host of the product's speech service.
+inline constexpr char kSpeechServiceHost[] = "speech.kestrel.example";
+
+// The origin URL of the product's translate service, the translate
+// script's security origin unless the engine's switch replaces it.
+inline constexpr char kTranslateServiceOrigin[] =
+    "https://translate.kestrel.example/";
+
 namespace internal {
 constexpr bool IsExtensionId(std::string_view id) {
   if (id.size() != 32)
