@@ -10,6 +10,7 @@ packages=(
   python3 python3-jinja2
   clang-14 libclang-rt-14-dev clang-format libbenchmark-dev
   dpkg-dev
+  libsimdjson-dev
 )
 
 # The MCP client of the end-to-end session runs on Node.js; the machine's
