@@ -20,7 +20,8 @@ bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DKESTREL_FUZZ=ON -DKESTREL_DCHECK_ALWAYS_ON=ON \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 
-# target binary (relative to the build folder) and its seed corpus.
+# target binary (relative to the build folder) and its seed corpus (several
+# folders separated by commas).
 targets=(
   "platform/base/json_fuzzer:platform/base/json/fuzz/corpus"
   "platform/url/gurl_fuzzer:platform/url/fuzz/corpus"
@@ -33,6 +34,7 @@ targets=(
   "third_party/blink/renderer/core/grammar_segments_fuzzer:third_party/blink/renderer/core/editing/spellcheck/fuzz/grammar_segments_corpus"
   "third_party/blink/renderer/core/web_preferences_reader_fuzzer:third_party/blink/public/mojom/webpreferences/fuzz/corpus"
   "services/device/geolocation/network_location_response_fuzzer:services/device/geolocation/fuzz/corpus"
+  "platform/base/json_differential_fuzzer:platform/base/json/fuzz/differential_corpus,platform/base/json/fuzz/corpus,didive/browser/kestrel_mcp/fuzz/owner_config_corpus,didive/browser/kestrel_mcp/fuzz/companion_server_corpus,didive/browser/kestrel_mcp/fuzz/browser_bridge_corpus"
 )
 
 names=()
@@ -57,7 +59,10 @@ for t in "${targets[@]}"; do
   name=$(basename "$binary")
   dir=$runs/$name
   mkdir -p "$dir/corpus" "$dir/artifacts"
-  cp "$root/${t#*:}"/* "$dir/corpus/"
+  IFS=, read -r -a corpora <<<"${t#*:}"
+  for corpus in "${corpora[@]}"; do
+    cp --backup=numbered "$root/$corpus"/* "$dir/corpus/"
+  done
   (cd "$dir" && "$binary" -max_total_time="$seconds" -timeout=10 \
      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=artifacts/ \
      corpus >log.txt 2>&1) &

@@ -13,6 +13,7 @@ packages=(
   libopenxr-dev
   libicu-dev icu-devtools
   libcurl4-openssl-dev openssl libgnutls30
+  libsimdjson-dev
 )
 
 # The MCP client of the end-to-end session runs on Node.js; the machine's

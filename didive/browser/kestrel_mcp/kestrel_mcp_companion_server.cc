@@ -447,13 +447,13 @@ void CompanionServer::OnResponse(uint64_t request_token,
   }
   if (!awaiting_first_response_) {
     announce_after_first_response_ = false;
-    RelayBrowserEnvelope(*pending, response);
+    RelayBrowserEnvelope(*pending, std::move(response));
     return;
   }
   const bool announce = announce_after_first_response_;
   awaiting_first_response_ = false;
   announce_after_first_response_ = false;
-  RelayBrowserEnvelope(*pending, response);
+  RelayBrowserEnvelope(*pending, std::move(response));
   if (!announce || state_ == ServerState::kShutDown) {
     return;
   }
@@ -465,8 +465,8 @@ void CompanionServer::OnResponse(uint64_t request_token,
 }
 
 void CompanionServer::RelayBrowserEnvelope(const PendingRequest& pending,
-                                           const base::Value::Dict& response) {
-  const base::Value* result = response.Find("result");
+                                           base::Value::Dict response) {
+  base::Value* result = response.Find("result");
   const base::Value::Dict* error = response.FindDict("error");
   if (response.size() != 1 || (!result && !error)) {
     SendError(pending.client_id, kInternalError, kInvalidEnvelopeText,
@@ -478,10 +478,12 @@ void CompanionServer::RelayBrowserEnvelope(const PendingRequest& pending,
     if (pending.is_disconnect) {
       disconnect_requested_ = true;
     }
-    if (const base::Value::Dict* object = result->GetIfDict()) {
+    if (base::Value::Dict* object = result->GetIfDict()) {
       const int32_t relay_mark =
           pending.is_disconnect ? kRelayMarkNone : kRelayMarkRelayed;
-      if (SendResult(pending.client_id, object->Clone(), relay_mark)) {
+      // The browser's object, unchanged: moved, not copied, since nothing
+      // else reads the answer.
+      if (SendResult(pending.client_id, std::move(*object), relay_mark)) {
         return;
       }
     }

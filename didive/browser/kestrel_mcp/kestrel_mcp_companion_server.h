@@ -130,8 +130,10 @@ class CompanionServer : public StdioTransportDelegate,
                       const std::string& method,
                       base::Value::Dict params);
   void HandleCancelledNotification(const base::Value::Dict& params);
+  // Takes the browser's answer apart: its result object travels on to the
+  // client as it stands, without a copy.
   void RelayBrowserEnvelope(const PendingRequest& pending,
-                            const base::Value::Dict& response);
+                            base::Value::Dict response);
   void FailAllPending(int32_t code, std::string_view message);
   // Removes the request from both tables and hands it back.
   std::optional<PendingRequest> TakePending(uint64_t request_token);
