@@ -30,6 +30,7 @@ targets=(
   "didive/browser/kestrel_mcp/kestrel_mcp_browser_bridge_fuzzer:didive/browser/kestrel_mcp/fuzz/browser_bridge_corpus"
   "third_party/blink/renderer/platform/widget/compositing/tile_budget_fraction_fuzzer:third_party/blink/renderer/platform/widget/compositing/fuzz/corpus"
   "extensions/kestrel_extension_manifest_fuzzer:extensions/common/fuzz/manifest_corpus"
+  "extensions/argument_validator_fuzzer:platform/extensions/renderer/bindings/fuzz/corpus"
 )
 
 names=()
