@@ -314,6 +314,8 @@ Value::Value(std::string_view value)
     : data_(std::in_place_type<std::string>, value) {}
 Value::Value(std::string&& value) noexcept
     : data_(std::in_place_type<std::string>, std::move(value)) {}
+Value::Value(BlobStorage&& value) noexcept
+    : data_(std::in_place_type<BlobStorage>, std::move(value)) {}
 Value::Value(Dict&& value) noexcept
     : data_(std::in_place_type<Dict>, std::move(value)) {}
 Value::Value(List&& value) noexcept
@@ -334,6 +336,9 @@ Value::Value(Type type) {
       break;
     case Type::STRING:
       data_.emplace<std::string>();
+      break;
+    case Type::BINARY:
+      data_.emplace<BlobStorage>();
       break;
     case Type::DICT:
       data_.emplace<Dict>();
@@ -360,6 +365,8 @@ Value Value::Clone() const {
       return Value(std::get<double>(data_));
     case Type::STRING:
       return Value(std::string_view(std::get<std::string>(data_)));
+    case Type::BINARY:
+      return Value(BlobStorage(std::get<BlobStorage>(data_)));
     case Type::DICT:
       return Value(std::get<Dict>(data_).Clone());
     case Type::LIST:
@@ -403,6 +410,10 @@ const std::string* Value::GetIfString() const {
 
 std::string* Value::GetIfString() {
   return std::get_if<std::string>(&data_);
+}
+
+const Value::BlobStorage* Value::GetIfBlob() const {
+  return std::get_if<BlobStorage>(&data_);
 }
 
 const Value::Dict* Value::GetIfDict() const {
@@ -461,6 +472,12 @@ Value::Dict& Value::GetDict() {
   Dict* d = GetIfDict();
   CHECK(d);
   return *d;
+}
+
+const Value::BlobStorage& Value::GetBlob() const {
+  const BlobStorage* b = GetIfBlob();
+  CHECK(b);
+  return *b;
 }
 
 const Value::List& Value::GetList() const {

@@ -2,6 +2,7 @@
 #define BASE_VALUES_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -13,7 +14,8 @@
 
 namespace base {
 
-// A JSON-shaped value: none, bool, int, double, string, dictionary or list.
+// A JSON-shaped value: none, bool, int, double, string, dictionary or list,
+// or a byte buffer (BINARY), which JSON cannot hold.
 // Values own their children and cannot be copied implicitly; use Clone() for
 // a deep copy. Asking for the wrong type through a Get*() accessor is a
 // programming error and stops the process; the GetIf*() and Find*() forms
@@ -26,12 +28,14 @@ class Value {
     INTEGER,
     DOUBLE,
     STRING,
+    BINARY,
     DICT,
     LIST,
   };
 
   class Dict;
   class List;
+  using BlobStorage = std::vector<uint8_t>;
 
   // A string-keyed map of Values. Keys are kept in ascending byte order, so
   // iteration and serialisation order do not depend on insertion order.
@@ -226,9 +230,11 @@ class Value {
   explicit Value(const char* value);
   explicit Value(std::string_view value);
   explicit Value(std::string&& value) noexcept;
+  explicit Value(BlobStorage&& value) noexcept;
   explicit Value(Dict&& value) noexcept;
   explicit Value(List&& value) noexcept;
-  // A default value of the given type: false, 0, 0.0, "", {} or [].
+  // A default value of the given type: false, 0, 0.0, "", no bytes, {} or
+  // [].
   explicit Value(Type type);
   // Without this, a pointer of any other type would quietly pick the bool
   // constructor.
@@ -248,6 +254,7 @@ class Value {
   bool is_int() const { return type() == Type::INTEGER; }
   bool is_double() const { return type() == Type::DOUBLE; }
   bool is_string() const { return type() == Type::STRING; }
+  bool is_blob() const { return type() == Type::BINARY; }
   bool is_dict() const { return type() == Type::DICT; }
   bool is_list() const { return type() == Type::LIST; }
 
@@ -258,6 +265,7 @@ class Value {
   std::optional<double> GetIfDouble() const;
   const std::string* GetIfString() const;
   std::string* GetIfString();
+  const BlobStorage* GetIfBlob() const;
   const Dict* GetIfDict() const;
   Dict* GetIfDict();
   const List* GetIfList() const;
@@ -270,6 +278,7 @@ class Value {
   double GetDouble() const;
   const std::string& GetString() const;
   std::string& GetString();
+  const BlobStorage& GetBlob() const;
   const Dict& GetDict() const;
   Dict& GetDict();
   const List& GetList() const;
@@ -286,7 +295,14 @@ class Value {
   friend bool operator!=(const Value& a, const Value& b) { return !(a == b); }
 
  private:
-  std::variant<std::monostate, bool, int, double, std::string, Dict, List>
+  std::variant<std::monostate,
+               bool,
+               int,
+               double,
+               std::string,
+               BlobStorage,
+               Dict,
+               List>
       data_;
 };
 

@@ -272,6 +272,27 @@ TEST(ValuesTest, CloneIsDeep) {
   EXPECT_EQ(original.GetDict(), dict_copy);
 }
 
+TEST(ValuesTest, BinaryHoldsBytes) {
+  Value blob(Value::BlobStorage{0, 0xff, 'a'});
+  EXPECT_EQ(Value::Type::BINARY, blob.type());
+  EXPECT_TRUE(blob.is_blob());
+  EXPECT_EQ((Value::BlobStorage{0, 0xff, 'a'}), blob.GetBlob());
+  EXPECT_TRUE(Value(Value::Type::BINARY).GetBlob().empty());
+  EXPECT_FALSE(Value("\x00\xff"
+                     "a")
+                   .GetIfBlob());
+  EXPECT_FALSE(blob.GetIfString());
+  EXPECT_FALSE(blob.GetIfList());
+
+  Value copy = blob.Clone();
+  EXPECT_EQ(blob, copy);
+  EXPECT_NE(blob, Value(Value::BlobStorage{0, 0xff}));
+  EXPECT_NE(Value(Value::Type::BINARY), Value(Value::Type::STRING));
+  // The types after it keep their places.
+  EXPECT_EQ(Value::Type::DICT, Value(Value::Dict()).type());
+  EXPECT_EQ(Value::Type::LIST, Value(Value::List()).type());
+}
+
 // Each death test starts a child process, which takes seconds under Wine;
 // the checks are the same code on every platform.
 #if GTEST_HAS_DEATH_TEST && !defined(_WIN32)

@@ -10,6 +10,7 @@
 #include "didive/common/kestrel_constants.h"
 #include "extensions/common/extension.h"
 #include "extensions/common/extension_api.h"
+#include "extensions/renderer/bindings/api_binding.h"
 #include "gtest/gtest.h"
 
 namespace extensions {
@@ -281,6 +282,72 @@ TEST_F(KestrelApiAvailabilityTest, UnknownApi) {
   Feature::Availability availability = ExtensionAPI::IsAvailable(
       "kestrelApp", extension.get(), kPrivileged, kLinux);
   EXPECT_EQ(availability.result(), Feature::NOT_PRESENT);
+}
+
+// Binding an API: the schema comes from the generated table and checks the
+// calls, or the availability message comes back and no schema.
+TEST_F(KestrelApiAvailabilityTest, BindingGetsTheSchemaOrTheMessage) {
+  scoped_refptr<Extension> ui = MakeExtension(Ext::kUi);
+  std::string error;
+  std::unique_ptr<APIBinding> binding =
+      APIBinding::Create("kestrelPrivate", ui.get(), kPrivileged, kWin, &error);
+  ASSERT_TRUE(binding) << error;
+  EXPECT_EQ(binding->name(), "kestrelPrivate");
+  EXPECT_EQ(&binding->schema(), ExtensionAPI::GetSchema("kestrelPrivate"));
+  EXPECT_EQ(*binding->schema().FindString("namespace"), "kestrelPrivate");
+
+  std::vector<CallArgument> arguments;
+  arguments.emplace_back(base::Value("wss://a.test/"));
+  base::Value::Dict options;
+  options.Set("partitionId", "p1");
+  arguments.emplace_back(base::Value(std::move(options)));
+  arguments.push_back(CallArgument::Function());
+  base::Value::List json;
+  bool has_callback = false;
+  EXPECT_TRUE(binding->ParseCall("createSocket", arguments, true, &json,
+                                 &has_callback, &error))
+      << error;
+  EXPECT_TRUE(has_callback);
+  EXPECT_EQ(json.size(), 2u);
+
+  arguments.erase(arguments.begin());
+  EXPECT_FALSE(binding->ParseCall("createSocket", arguments, true, &json,
+                                  &has_callback, &error));
+  EXPECT_EQ(error,
+            "Error in invocation of kestrelPrivate.createSocket: Error at "
+            "parameter 'url': Invalid type: expected string, found object.");
+  EXPECT_FALSE(binding->ParseCall("createSockets", {}, true, &json,
+                                  &has_callback, &error));
+  EXPECT_EQ(error, "'kestrelPrivate' has no function 'createSockets'.");
+
+  base::Value::List answer;
+  answer.Append("wss://a.test/?__kestrel_token=t");
+  EXPECT_TRUE(binding->ValidateResponse("createSocket", answer, &error));
+
+  // Another extension may not bind it.
+  scoped_refptr<Extension> other = MakeExtension(Ext::kUnpacked);
+  error.clear();
+  EXPECT_FALSE(APIBinding::Create("kestrelPrivate", other.get(), kPrivileged,
+                                  kWin, &error));
+  EXPECT_EQ(error,
+            "'kestrelPrivate' is not allowed for specified extension "
+            "ID.");
+  EXPECT_FALSE(APIBinding::Create("kestrelMcpPrivate", ui.get(), kPrivileged,
+                                  kDidiveOS, &error));
+  EXPECT_EQ(error,
+            "'kestrelMcpPrivate' is not allowed for specified platform.");
+}
+
+TEST_F(KestrelApiAvailabilityTest, SchemasOfBothTables) {
+  EXPECT_TRUE(ExtensionAPI::IsSchemaGenerated("kestrelMcpPrivate"));
+  EXPECT_TRUE(ExtensionAPI::IsSchemaGenerated("runtime"));
+  EXPECT_FALSE(ExtensionAPI::IsSchemaGenerated("kestrelApp"));
+  const base::Value::Dict* runtime = ExtensionAPI::GetSchema("runtime");
+  ASSERT_TRUE(runtime);
+  EXPECT_EQ(*runtime->FindString("namespace"), "runtime");
+  EXPECT_EQ(ExtensionAPI::GetSchema("runtime"), runtime);
+  EXPECT_FALSE(ExtensionAPI::GetSchema("kestrelApp"));
+  EXPECT_FALSE(ExtensionAPI::GetSchema(""));
 }
 
 }  // namespace

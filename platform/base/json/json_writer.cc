@@ -206,6 +206,9 @@ class Writer {
       case Value::Type::STRING:
         AppendEscapedString(node.GetString(), out_);
         return true;
+      case Value::Type::BINARY:
+        // JSON has no byte buffers.
+        return false;
       case Value::Type::DICT:
         return WriteDict(node.GetDict(), depth);
       case Value::Type::LIST:

@@ -22,9 +22,10 @@ namespace base {
 // becomes "0"), so it reads back as an int when it fits one. Any other
 // double is written in the shortest form that reads back to the same value.
 //
-// Writing fails, leaving *json empty, when the value holds a NaN or an
-// infinity or nests more than `max_depth` objects and arrays (the same rule
-// as JSONReader), or when `options` holds an unknown bit.
+// Writing fails, leaving *json empty, when the value holds a NaN, an
+// infinity or a byte buffer (Value::Type::BINARY), or nests more than
+// `max_depth` objects and arrays (the same rule as JSONReader), or when
+// `options` holds an unknown bit.
 class JSONWriter {
  public:
   enum Options {

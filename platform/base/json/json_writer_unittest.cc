@@ -150,6 +150,21 @@ TEST(JSONWriterTest, RefusesNonFiniteDoubles) {
   }
 }
 
+TEST(JSONWriterTest, RefusesBinary) {
+  std::string json = "stale";
+  EXPECT_FALSE(JSONWriter::Write(Value(Value::BlobStorage{1, 2}), &json));
+  EXPECT_TRUE(json.empty());
+  Value::Dict dict;
+  dict.Set("a", "first");
+  dict.Set("b", Value(Value::BlobStorage()));
+  json = "stale";
+  EXPECT_FALSE(JSONWriter::Write(dict, &json));
+  EXPECT_TRUE(json.empty());
+  EXPECT_FALSE(JSONWriter::WriteWithOptions(
+      dict, JSONWriter::OPTIONS_PRETTY_PRINT, &json));
+  EXPECT_TRUE(json.empty());
+}
+
 TEST(JSONWriterTest, WritesCompactOutputInKeyOrder) {
   Value::Dict dict;
   dict.Set("b", 1);

@@ -3,13 +3,14 @@
 
 #include <string_view>
 
+#include "base/values.h"
 #include "extensions/common/features/feature.h"
 
 namespace extensions {
 
 class Extension;
 
-// Whether a context may bind an API.
+// Whether a context may bind an API, and the schemas of the APIs.
 class ExtensionAPI {
  public:
   ExtensionAPI() = delete;
@@ -22,6 +23,14 @@ class ExtensionAPI {
                                            const Extension* extension,
                                            mojom::ContextType context,
                                            Feature::Platform platform);
+
+  // Whether a generated schema table (the main one or the extensions
+  // layer's own) holds `api_name`.
+  static bool IsSchemaGenerated(std::string_view api_name);
+
+  // The schema of `api_name`, parsed from its table on first use and kept
+  // for the process; null when no table holds it.
+  static const base::Value::Dict* GetSchema(std::string_view api_name);
 };
 
 }  // namespace extensions
