@@ -2,7 +2,11 @@
 #include <memory>
 #include <string>
 
+#include "base/debug/dump_without_crashing.h"
+#include "base/logging.h"
 #include "base/test/scoped_command_line.h"
+#include "base/test/scoped_dump_recorder.h"
+#include "base/test/scoped_log_capture.h"
 #include "content/browser/child_process_security_policy_impl.h"
 #include "content/browser/process_lock.h"
 #include "content/browser/renderer_host/frame_tree_node.h"
@@ -10,6 +14,7 @@
 #include "content/browser/renderer_host/render_frame_host_impl.h"
 #include "content/browser/site_instance_impl.h"
 #include "content/browser/site_isolation_policy.h"
+#include "content/browser/storage_partition_impl.h"
 #include "content/browser/web_contents/web_contents_impl.h"
 #include "content/public/browser/render_process_host.h"
 #include "content/public/test/test_browser_context.h"
@@ -213,6 +218,85 @@ TEST_F(KestrelPartitionScenariosTest, SandboxedFrameHasTheEmptyId) {
   EXPECT_EQ(
       main_frame->current_frame_host()->GetSiteInstance()->browsing_instance(),
       sandboxed->browsing_instance());
+}
+
+// What the partition reports and the stamp warning wrote, from here on.
+class ReportWatch {
+ public:
+  ReportWatch() {
+    base::debug::ClearMapsForTesting();
+    base::test::ScopedDumpRecorder::current()->Clear();
+    base::test::ScopedLogCapture::current()->Clear();
+  }
+  ~ReportWatch() { base::debug::ClearMapsForTesting(); }
+
+  const std::vector<base::test::ScopedLogCapture::Message>& messages() const {
+    return base::test::ScopedLogCapture::current()->messages();
+  }
+  const std::vector<base::test::ScopedDumpRecorder::Dump>& dumps() const {
+    return base::test::ScopedDumpRecorder::current()->dumps();
+  }
+};
+
+TEST_F(KestrelPartitionScenariosTest, DefaultInstanceClearsThePartitionStamp) {
+  auto* partition = static_cast<StoragePartitionImpl*>(
+      context_.GetDefaultStoragePartitionForId("p"));
+  // A process created for a page of p stamps the partition.
+  scoped_refptr<SiteInstanceImpl> stamped =
+      SiteInstanceImpl::CreateForUrl(&context_, GURL("https://s.test/"), "p");
+  stamped->GetOrCreateProcess();
+  ASSERT_EQ("p", partition->stamped_kestrel_id());
+
+  base::test::ScopedCommandLine shared_processes({kDisableSiteIsolationSwitch});
+  ReportWatch watch;
+  std::unique_ptr<WebContentsImpl> tab = NewTab("p");
+  RenderFrameHostImpl* frame =
+      Navigate(tab->GetPrimaryFrameTreeNode(), GURL("https://a.test/"));
+  ASSERT_TRUE(frame->GetSiteInstance()->IsDefaultSiteInstance());
+  EXPECT_EQ(partition, frame->GetProcess()->GetStoragePartition());
+
+  ASSERT_EQ(1u, watch.messages().size());
+  EXPECT_EQ(logging::LOGGING_WARNING, watch.messages()[0].severity);
+  EXPECT_EQ(
+      "Kestrel (#partitions): partition p kestrel id cleared by "
+      "http://unisolated.invalid/, partition domain='p'",
+      watch.messages()[0].text);
+  EXPECT_TRUE(watch.dumps().empty());
+  EXPECT_EQ("", partition->stamped_kestrel_id());
+}
+
+TEST_F(KestrelPartitionScenariosTest, MisconfiguredEmbedderIsReported) {
+  client_.SetStoragePartitionConfigForSite(
+      GURL("https://a.test/"), "p",
+      StoragePartitionConfig::Create("q", "", /*in_memory=*/false));
+  ReportWatch watch;
+  std::unique_ptr<WebContentsImpl> tab = NewTab("p");
+  RenderFrameHostImpl* frame =
+      Navigate(tab->GetPrimaryFrameTreeNode(), GURL("https://a.test/"));
+
+  // The page loads, in the partition the embedder named.
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(GURL("https://a.test/"), frame->GetLastCommittedURL());
+  RenderProcessHost* process = frame->GetProcess();
+  EXPECT_TRUE(process->IsInitializedAndNotDead());
+  EXPECT_EQ(context_.GetStoragePartition(
+                StoragePartitionConfig::Create("q", "", false)),
+            process->GetStoragePartition());
+  EXPECT_EQ("p",
+            static_cast<StoragePartitionImpl*>(process->GetStoragePartition())
+                ->stamped_kestrel_id());
+
+  ASSERT_EQ(1u, watch.dumps().size());
+  EXPECT_EQ("KestrelReportSiteInstancePartitionIdMismatch",
+            watch.dumps()[0].function_name);
+  ASSERT_EQ(1u, watch.messages().size());
+  EXPECT_EQ(1743, watch.messages()[0].line);
+  EXPECT_NE(std::string::npos,
+            watch.messages()[0].text.find(
+                "  stamped_id          = p\n"
+                "  previous_id         = \n"
+                "  partition           = {partition_domain='q' "
+                "partition_name=''}\n"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #ifndef CONTENT_BROWSER_STORAGE_PARTITION_IMPL_H_
 #define CONTENT_BROWSER_STORAGE_PARTITION_IMPL_H_
 
+#include <string>
+
 #include "content/browser/service_worker/service_worker_context_wrapper.h"
 #include "content/public/browser/storage_partition.h"
 #include "content/public/browser/storage_partition_config.h"
@@ -8,6 +10,7 @@
 namespace content {
 
 class BrowserContext;
+class RenderProcessHostImpl;
 
 // One partition of a browser context, made by its partition map. Keeps
 // nothing on disk.
@@ -27,10 +30,19 @@ class StoragePartitionImpl : public StoragePartition {
     return &service_worker_context_;
   }
 
+  // The partition id of the site instance for which a render process was
+  // last created in this partition; empty before the first such creation
+  // and after one for a site instance without an id.
+  const std::string& stamped_kestrel_id() const { return stamped_kestrel_id_; }
+
  private:
+  // Writes the stamp as it creates a render process.
+  friend class RenderProcessHostImpl;
+
   BrowserContext* const browser_context_;
   const StoragePartitionConfig config_;
   ServiceWorkerContextWrapper service_worker_context_;
+  std::string stamped_kestrel_id_;
 };
 
 }  // namespace content

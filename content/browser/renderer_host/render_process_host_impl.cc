@@ -1,12 +1,15 @@
 #include "content/browser/renderer_host/render_process_host_impl.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/check.h"
+#include "base/logging.h"
 #include "base/metrics/histogram_functions.h"
 #include "content/browser/child_process_security_policy_impl.h"
 #include "content/browser/isolation_context.h"
+#include "content/browser/kestrel_partition_report.h"
 #include "content/browser/process_lock.h"
 #include "content/browser/renderer_host/spare_render_process_host_manager_impl.h"
 #include "content/browser/site_instance_impl.h"
@@ -18,6 +21,8 @@ namespace content {
 namespace {
 
 RenderProcessHostFactory* g_render_process_host_factory = nullptr;
+// The id of the host the reuse step picks in tests; 0 for none.
+int g_process_for_reuse_for_testing = 0;
 
 // Every live host by id.
 std::map<int, RenderProcessHostImpl*>& AllHosts() {
@@ -159,6 +164,11 @@ RenderProcessHost* RenderProcessHostImpl::GetProcessHostForSiteInstance(
   if (host && !IsSuitableHost(host, isolation_context, site_info)) {
     host = nullptr;
   }
+  // Tests may have the reuse step pick a host of their choice.
+  if (RenderProcessHost* forced =
+          RenderProcessHost::FromID(g_process_for_reuse_for_testing)) {
+    host = forced;
+  }
   if (host) {
     assignment = SiteInstanceProcessAssignment::REUSED_EXISTING_PROCESS;
   }
@@ -186,20 +196,28 @@ RenderProcessHost* RenderProcessHostImpl::GetProcessHostForSiteInstance(
   }
 
   if (!host) {
-    host = CreateRenderProcessHost(browser_context, site_instance);
+    host = CreateRenderProcessHost(browser_context, site_instance,
+                                   /*is_spare=*/false);
     assignment = SiteInstanceProcessAssignment::CREATED_NEW_PROCESS;
   }
 
+  site_instance->set_process_assignment(assignment);
   if (site_instance->is_for_service_worker()) {
     UnmatchedServiceWorkerProcesses().emplace_back(host->GetID(), site_info);
   }
 
-  // The chosen process must serve the site instance's partition.
-  CHECK(static_cast<RenderProcessHostImpl*>(host)->InSameStoragePartition(
-      browser_context->GetStoragePartitionForSiteInstance(
-          site_instance, /*can_create=*/false)));
+  // The chosen process should serve the site instance's partition. A break
+  // is reported and the process used all the same.
+  StoragePartition* expected =
+      browser_context->GetStoragePartitionForSiteInstance(site_instance,
+                                                          /*can_create=*/false);
+  if (!expected ||
+      !static_cast<RenderProcessHostImpl*>(host)->InSameStoragePartition(
+          expected)) {
+    KestrelReportProcessOutsideSiteInstancePartition(host, expected,
+                                                     site_instance);
+  }
 
-  site_instance->set_process_assignment(assignment);
   base::UmaHistogramEnumeration(
       "BrowserRenderProcessHost.SiteInstanceRenderProcessAssignment",
       assignment);
@@ -214,15 +232,42 @@ RenderProcessHost* RenderProcessHostImpl::GetProcessHostForSiteInstance(
 // static
 RenderProcessHost* RenderProcessHostImpl::CreateRenderProcessHost(
     BrowserContext* browser_context,
-    SiteInstanceImpl* site_instance) {
+    SiteInstanceImpl* site_instance,
+    bool is_spare) {
+  auto* storage_partition = static_cast<StoragePartitionImpl*>(
+      browser_context->GetStoragePartitionForSiteInstance(site_instance,
+                                                          /*can_create=*/true));
+  if (site_instance) {
+    StampPartition(storage_partition, site_instance, is_spare);
+  }
+
   if (g_render_process_host_factory) {
     return g_render_process_host_factory
         ->CreateRenderProcessHost(browser_context, site_instance)
         .release();
   }
-  auto* storage_partition = static_cast<StoragePartitionImpl*>(
-      browser_context->GetStoragePartitionForSiteInstance(site_instance));
   return new RenderProcessHostImpl(browser_context, storage_partition);
+}
+
+// static
+void RenderProcessHostImpl::StampPartition(StoragePartitionImpl* partition,
+                                           SiteInstanceImpl* site_instance,
+                                           bool is_spare) {
+  DCHECK(partition);
+  const std::string& id = site_instance->GetSiteInfo().kestrel_id();
+  const std::string& domain = partition->GetConfig().partition_domain();
+  const std::string& previous = partition->stamped_kestrel_id();
+  const bool mismatch = !id.empty() && id != domain;
+  if (mismatch || (!previous.empty() && !id.empty() && previous != id)) {
+    // The report prints the stamp as it was before this creation.
+    KestrelReportSiteInstancePartitionIdMismatch(site_instance, partition,
+                                                 is_spare);
+  } else if (!previous.empty() && id.empty()) {
+    LOG(WARNING) << "Kestrel (#partitions): partition " << domain
+                 << " kestrel id cleared by "
+                 << site_instance->GetSiteInfo().GetDebugString();
+  }
+  partition->stamped_kestrel_id_ = id;
 }
 
 // static
@@ -301,6 +346,12 @@ RenderProcessHostImpl::get_render_process_host_factory_for_testing() {
   return g_render_process_host_factory;
 }
 
+// static
+void RenderProcessHostImpl::SetProcessForReuseForTesting(
+    RenderProcessHost* host) {
+  g_process_for_reuse_for_testing = host ? host->GetID() : 0;
+}
+
 bool RenderProcessHostImpl::HostsFramesWithSite(
     const SiteInfo& site_info) const {
   return frames_with_site_.count(site_info) > 0;
@@ -360,6 +411,135 @@ void RenderProcessHostImpl::Cleanup() {
   if (keep_alive_ref_count_ == 0) {
     delete this;
   }
+}
+
+namespace {
+
+using base::debug::CrashKeySize;
+using kestrel_partition_report::Field;
+using kestrel_partition_report::KeyBool;
+using kestrel_partition_report::KeySpec;
+using kestrel_partition_report::ReportKeys;
+using kestrel_partition_report::ReportSpec;
+
+constexpr char kRunbook[] =
+    "kestrel_vantor/docs/runbooks/chromium-partition-process-mismatch.md";
+
+constexpr const char* kStampExplanation[] = {
+    "A SiteInstance's kestrel partition id disagrees with the",
+    "StoragePartition its SiteInfo maps to. This is the suspected root",
+    "cause of the service worker partition mismatch. Do NOT silence this",
+    "report: read",
+};
+
+constexpr ReportSpec kStampReport = {
+    .log_file = "render_process_host_impl.cc",
+    .log_line = 1743,
+    .banner =
+        "==== KESTREL PARTITION INVARIANT VIOLATED (partition id stamp) ====",
+    .explanation = kStampExplanation,
+    .runbook = kRunbook,
+    .rule_length = 67,
+    .function_name = "KestrelReportSiteInstancePartitionIdMismatch",
+    .file_stem = "render_process_host_impl",
+    .dump_line = 1760,
+};
+
+constexpr KeySpec kStampKeys[] = {
+    {"kspart-site_info", CrashKeySize::Size256},
+    {"kspart-stamped_id", CrashKeySize::Size256},
+    {"kspart-previous_id", CrashKeySize::Size256},
+    {"kspart-partition", CrashKeySize::Size256},
+    {"kspart-is_spare", CrashKeySize::Size32},
+};
+
+constexpr const char* kAssignmentExplanation[] = {
+    "GetProcessHostForSiteInstance() picked a renderer outside the",
+    "SiteInstance's StoragePartition. Upstream CHECKs here; Kestrel has",
+    "relaxed it since 2019 and reports instead. Do NOT reinstate a fatal",
+    "CHECK and do NOT silence this report: read",
+};
+
+constexpr ReportSpec kAssignmentReport = {
+    .log_file = "render_process_host_impl.cc",
+    .log_line = 1695,
+    .banner =
+        "==== KESTREL PARTITION INVARIANT VIOLATED (process assignment) ====",
+    .explanation = kAssignmentExplanation,
+    .runbook = kRunbook,
+    .rule_length = 67,
+    .function_name = "KestrelReportProcessOutsideSiteInstancePartition",
+    .file_stem = "render_process_host_impl",
+    .dump_line = 1716,
+};
+
+constexpr KeySpec kAssignmentKeys[] = {
+    {"kspart-site_info", CrashKeySize::Size256},
+    {"kspart-site_instance_id", CrashKeySize::Size256},
+    {"kspart-expected_partition", CrashKeySize::Size256},
+    {"kspart-rph_partition", CrashKeySize::Size256},
+    {"kspart-process_lock", CrashKeySize::Size256},
+    {"kspart-rph_id", CrashKeySize::Size32},
+    {"kspart-assignment", CrashKeySize::Size32},
+};
+
+}  // namespace
+
+void KestrelReportSiteInstancePartitionIdMismatch(
+    SiteInstanceImpl* site_instance,
+    StoragePartitionImpl* partition,
+    bool is_spare) {
+  static const ReportKeys* const keys = new ReportKeys(kStampKeys);
+
+  const std::string site_info = site_instance->GetSiteInfo().GetDebugString();
+  const std::string& stamped_id = site_instance->GetSiteInfo().kestrel_id();
+  const std::string previous_id =
+      partition ? partition->stamped_kestrel_id() : std::string();
+  const std::string description = DescribePartitionForReport(partition);
+
+  kestrel_partition_report::Run(
+      kStampReport, *keys,
+      {site_info, stamped_id, previous_id, description, KeyBool(is_spare)},
+      {
+          {"site_info", site_info},
+          {"stamped_id", stamped_id},
+          {"previous_id", previous_id},
+          {"partition", description},
+          {"is_spare", is_spare ? "1" : "0"},
+      });
+}
+
+void KestrelReportProcessOutsideSiteInstancePartition(
+    RenderProcessHost* host,
+    StoragePartition* expected,
+    SiteInstanceImpl* site_instance) {
+  static const ReportKeys* const keys = new ReportKeys(kAssignmentKeys);
+
+  const std::string site_info = site_instance->GetSiteInfo().GetDebugString();
+  const std::string& site_instance_id =
+      site_instance->GetSiteInfo().kestrel_id();
+  const std::string expected_partition = DescribePartitionForReport(expected);
+  const std::string rph_partition =
+      DescribePartitionForReport(host->GetStoragePartition());
+  const std::string lock = ChildProcessSecurityPolicyImpl::GetInstance()
+                               ->GetProcessLock(host->GetID())
+                               .ToString();
+  const std::string rph_id = std::to_string(host->GetID());
+  const std::string assignment =
+      std::to_string(static_cast<int>(site_instance->process_assignment()));
+
+  kestrel_partition_report::Run(
+      kAssignmentReport, *keys,
+      {site_info, site_instance_id, expected_partition, rph_partition, lock,
+       rph_id, assignment},
+      {
+          {"site_info", site_info},
+          {"site_instance_id", site_instance_id},
+          {"expected_partition", expected_partition},
+          {"rph_partition", rph_partition},
+          {"process",
+           "id=" + rph_id + " lock=" + lock + " assignment=" + assignment},
+      });
 }
 
 }  // namespace content

@@ -14,6 +14,7 @@ class BrowserContext;
 class IsolationContext;
 class RenderProcessHostFactory;
 class SiteInstanceImpl;
+class StoragePartition;
 class StoragePartitionImpl;
 
 // How a site instance got its process, as recorded in
@@ -42,11 +43,14 @@ class RenderProcessHostImpl : public RenderProcessHost {
   // spare, a new one.
   static RenderProcessHost* GetProcessHostForSiteInstance(
       SiteInstanceImpl* site_instance);
-  // A new host for `site_instance` (null for the spare) in the site
-  // instance's partition, or the test factory's.
+  // A new host for `site_instance` (null for the spare, with `is_spare`) in
+  // the site instance's partition, or the test factory's. Before the host
+  // is made, the partition is stamped with the site instance's partition
+  // id; a stamp or a domain that disagrees with the id is reported.
   static RenderProcessHost* CreateRenderProcessHost(
       BrowserContext* browser_context,
-      SiteInstanceImpl* site_instance);
+      SiteInstanceImpl* site_instance,
+      bool is_spare);
   // Whether `host` may serve pages of `site_info`: same browser context
   // and partition, and a lock that is unset or fits.
   static bool IsSuitableHost(RenderProcessHost* host,
@@ -67,6 +71,10 @@ class RenderProcessHostImpl : public RenderProcessHost {
       RenderProcessHostFactory* factory);
   static RenderProcessHostFactory*
   get_render_process_host_factory_for_testing();
+  // Makes the reuse step of GetProcessHostForSiteInstance() pick `host`
+  // (null: nobody) for every site instance, suitable or not, as long as the
+  // host lives.
+  static void SetProcessForReuseForTesting(RenderProcessHost* host);
 
   bool HostsFramesWithSite(const SiteInfo& site_info) const;
   // The process is gone; Init() starts it again.
@@ -91,6 +99,12 @@ class RenderProcessHostImpl : public RenderProcessHost {
 
   using SiteCounts = std::map<SiteInfo, int, BrowsingInstance::SiteInfoLess>;
 
+  // Writes `site_instance`'s partition id as `partition`'s stamp, after
+  // reporting or logging what the new stamp breaks or clears.
+  static void StampPartition(StoragePartitionImpl* partition,
+                             SiteInstanceImpl* site_instance,
+                             bool is_spare);
+
   const int id_;
   BrowserContext* const browser_context_;
   StoragePartitionImpl* const storage_partition_;
@@ -101,6 +115,22 @@ class RenderProcessHostImpl : public RenderProcessHost {
   // Committed frames per site.
   SiteCounts frames_with_site_;
 };
+
+// A site instance's partition id names another partition than the one its
+// SiteInfo maps to (`partition`), or `partition` is stamped with another
+// id. Logs, keys and dumps the break and returns; nothing is changed.
+void KestrelReportSiteInstancePartitionIdMismatch(
+    SiteInstanceImpl* site_instance,
+    StoragePartitionImpl* partition,
+    bool is_spare);
+
+// The process chosen for `site_instance` lies outside the site instance's
+// partition `expected` (null when that partition does not exist). Logs,
+// keys and dumps the break and returns; nothing is changed.
+void KestrelReportProcessOutsideSiteInstancePartition(
+    RenderProcessHost* host,
+    StoragePartition* expected,
+    SiteInstanceImpl* site_instance);
 
 }  // namespace content
 

@@ -19,7 +19,7 @@ void SpareRenderProcessHostManagerImpl::WarmupSpare(
   }
   CleanupSpare();
   RenderProcessHost* spare = RenderProcessHostImpl::CreateRenderProcessHost(
-      browser_context, /*site_instance=*/nullptr);
+      browser_context, /*site_instance=*/nullptr, /*is_spare=*/true);
   spare->Init();
   spare_ = spare;
 }

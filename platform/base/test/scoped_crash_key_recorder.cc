@@ -1,19 +1,29 @@
 #include "base/test/scoped_crash_key_recorder.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
-#include <vector>
 
+#include "base/check.h"
 #include "base/debug/crash_logging.h"
 
 namespace base::test {
 
 struct ScopedCrashKeyRecorder::State {
   std::vector<std::unique_ptr<debug::CrashKeyString>> keys;
-  std::map<const debug::CrashKeyString*, std::string> values;
+  // The set keys in setting order.
+  std::vector<std::pair<const debug::CrashKeyString*, std::string>> values;
+
+  void Erase(const debug::CrashKeyString* crash_key) {
+    std::erase_if(values, [crash_key](const auto& set) {
+      return set.first == crash_key;
+    });
+  }
 };
 
 namespace {
+
+ScopedCrashKeyRecorder* g_current = nullptr;
 
 class RecordingImplementation : public debug::CrashKeyImplementation {
  public:
@@ -27,10 +37,11 @@ class RecordingImplementation : public debug::CrashKeyImplementation {
     return state_->keys.back().get();
   }
   void Set(debug::CrashKeyString* crash_key, std::string_view value) override {
-    state_->values[crash_key] = std::string(value);
+    state_->Erase(crash_key);
+    state_->values.emplace_back(crash_key, std::string(value));
   }
   void Clear(debug::CrashKeyString* crash_key) override {
-    state_->values.erase(crash_key);
+    state_->Erase(crash_key);
   }
 
  private:
@@ -41,22 +52,39 @@ class RecordingImplementation : public debug::CrashKeyImplementation {
 
 ScopedCrashKeyRecorder::ScopedCrashKeyRecorder()
     : state_(std::make_shared<State>()) {
+  DCHECK(!g_current);
   debug::SetCrashKeyImplementation(
       std::make_unique<RecordingImplementation>(state_));
+  g_current = this;
 }
 
 ScopedCrashKeyRecorder::~ScopedCrashKeyRecorder() {
+  g_current = nullptr;
   debug::SetCrashKeyImplementation(nullptr);
+}
+
+// static
+ScopedCrashKeyRecorder* ScopedCrashKeyRecorder::current() {
+  return g_current;
 }
 
 std::optional<std::string> ScopedCrashKeyRecorder::GetValue(
     const std::string& name) const {
-  for (const auto& [key, value] : state_->values) {
-    if (name == key->name) {
-      return value;
+  for (auto it = state_->values.rbegin(); it != state_->values.rend(); ++it) {
+    if (name == it->first->name) {
+      return it->second;
     }
   }
   return std::nullopt;
+}
+
+std::vector<ScopedCrashKeyRecorder::SetKey> ScopedCrashKeyRecorder::GetSetKeys()
+    const {
+  std::vector<SetKey> keys;
+  for (const auto& [key, value] : state_->values) {
+    keys.push_back({key->name, value});
+  }
+  return keys;
 }
 
 size_t ScopedCrashKeyRecorder::allocated_count() const {
