@@ -17,6 +17,8 @@
 #define JSON_ASSERT(x) static_cast<void>(0)
 #include <nlohmann/json.hpp>
 
+#include "base/json/json_number.h"
+
 namespace base::test {
 namespace {
 
@@ -24,104 +26,18 @@ using Json = nlohmann::json;
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// Whether the magnitude of a nonzero number in JSON syntax (with '.' as the
-// decimal point) is below 1, judged from its digits and exponent alone.
-bool IsBelowOne(std::string_view text) {
-  bool seen_nonzero = false;
-  bool in_fraction = false;
-  int64_t integer_digits = 0;
-  int64_t fraction_zeros = 0;
-  size_t i = 0;
-  if (i < text.size() && text[i] == '-') {
-    ++i;
-  }
-  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
-    char c = text[i];
-    if (c == '.') {
-      in_fraction = true;
-    } else if (!in_fraction) {
-      if (c != '0' || seen_nonzero) {
-        seen_nonzero = true;
-        ++integer_digits;
-      }
-    } else if (!seen_nonzero) {
-      if (c == '0') {
-        ++fraction_zeros;
-      } else {
-        seen_nonzero = true;
-      }
-    }
-  }
-  if (!seen_nonzero) {
-    return true;  // Zero.
-  }
-  // The power of ten of the first nonzero digit, before the exponent.
-  const int64_t leading_power =
-      integer_digits > 0 ? integer_digits - 1 : -(fraction_zeros + 1);
-
-  // The exponent, saturated well beyond any double's range.
-  int64_t exponent = 0;
-  bool negative_exponent = false;
-  if (i < text.size()) {
-    ++i;  // 'e' or 'E'
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-      negative_exponent = text[i] == '-';
-      ++i;
-    }
-    for (; i < text.size(); ++i) {
-      exponent =
-          std::min<int64_t>(exponent * 10 + (text[i] - '0'), int64_t{1} << 40);
-    }
-  }
-  if (negative_exponent) {
-    exponent = -exponent;
-  }
-  return leading_power + exponent < 0;
-}
-
 // Converts the text of a number token to a Value. The lexer has already
 // checked the token against the JSON number grammar.
 std::optional<Value> NumberFromText(std::string_view token) {
   // The lexer writes the C locale's decimal point in place of '.'; put the
-  // '.' back so that the conversion below does not depend on the locale.
+  // '.' back so that the conversion does not depend on the locale.
   std::string text(token);
-  bool integral = true;
   for (char& c : text) {
-    if (c == 'e' || c == 'E') {
-      integral = false;
-    } else if ((c < '0' || c > '9') && c != '-' && c != '+') {
+    if ((c < '0' || c > '9') && c != '-' && c != '+' && c != 'e' && c != 'E') {
       c = '.';
-      integral = false;
     }
   }
-  const char* const begin = text.data();
-  const char* const end = text.data() + text.size();
-
-  if (integral) {
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec == std::errc() && ptr == end) {
-      return Value(value);
-    }
-    // Too large for an int: fall through to a double.
-  }
-
-  double value = 0.0;
-  auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec == std::errc::result_out_of_range) {
-    // from_chars reports both overflow and underflow this way. Overflow is an
-    // error; a value too small for any double rounds to zero.
-    if (!IsBelowOne(text)) {
-      return std::nullopt;
-    }
-    value = !text.empty() && text[0] == '-' ? -0.0 : 0.0;
-  } else if (ec != std::errc() || ptr != end) {
-    return std::nullopt;
-  }
-  if (!std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return Value(value);
+  return internal::JSONNumberToValue(text);
 }
 
 // Builds a Value from the events of the library's SAX parser. Returning false
