@@ -5,6 +5,7 @@
 #include "third_party/blink/renderer/core/frame/local_dom_window.h"
 #include "third_party/blink/renderer/core/frame/local_frame.h"
 #include "third_party/blink/renderer/core/html/forms/text_control_element.h"
+#include "third_party/blink/renderer/core/html/media/html_video_element.h"
 #include "third_party/blink/renderer/platform/heap/visitor.h"
 
 namespace blink {
@@ -23,6 +24,8 @@ Element* Document::CreateElement(const String& tag_name) {
     return MakeGarbageCollected<HTMLTextAreaElement>(*this);
   if (tag_name == "input")
     return MakeGarbageCollected<HTMLInputElement>(*this);
+  if (tag_name == "video")
+    return MakeGarbageCollected<HTMLVideoElement>(*this);
   return MakeGarbageCollected<Element>(tag_name, *this);
 }
 
@@ -43,6 +46,7 @@ void Document::Trace(Visitor* visitor) const {
   visitor->Trace(window_);
   visitor->Trace(body_);
   visitor->Trace(focused_element_);
+  Supplementable<Document>::Trace(visitor);
   Node::Trace(visitor);
 }
 

@@ -2,7 +2,9 @@
 #define THIRD_PARTY_BLINK_RENDERER_CORE_DOM_DOCUMENT_H_
 
 #include "third_party/blink/renderer/core/dom/node.h"
+#include "third_party/blink/renderer/platform/supplementable.h"
 #include "third_party/blink/renderer/platform/wtf/text/wtf_string.h"
+#include "url/gurl.h"
 
 namespace blink {
 
@@ -19,15 +21,20 @@ enum class DocumentUpdateReason : int {
 };
 
 // A document: the root of a tree of nodes, with a body element, shown in
-// one window.
-class Document final : public Node {
+// one window, and the URL it was loaded from.
+class Document final : public Node, public Supplementable<Document> {
  public:
   Document();
   ~Document() override;
 
-  // `tag_name` in lower case; "textarea" and "input" make text controls.
+  // `tag_name` in lower case; "textarea" and "input" make text controls,
+  // "video" a video element.
   Element* CreateElement(const String& tag_name);
   Text* CreateTextNode(const String& data);
+
+  // Empty (invalid) until the document is given one.
+  const GURL& Url() const { return url_; }
+  void SetURL(const GURL& url) { url_ = url; }
 
   Element* body() const { return body_.Get(); }
   LocalDOMWindow* domWindow() const { return window_.Get(); }
@@ -55,6 +62,7 @@ class Document final : public Node {
   Member<LocalDOMWindow> window_;
   Member<Element> body_;
   Member<Element> focused_element_;
+  GURL url_;
   int layout_updates_ = 0;
   DocumentUpdateReason last_update_reason_ = DocumentUpdateReason::kSpellCheck;
 };

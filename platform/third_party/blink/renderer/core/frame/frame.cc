@@ -1,6 +1,7 @@
 #include "third_party/blink/renderer/core/frame/frame.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "third_party/blink/renderer/core/page/page.h"
 
@@ -29,6 +30,29 @@ void Frame::Detach() {
                    siblings.end());
   }
   page_ = nullptr;
+}
+
+void Frame::NotifyUserActivationInFrameTree() {
+  for (Frame* frame = this; frame; frame = frame->Parent())
+    frame->user_activation_state_.Activate();
+}
+
+bool Frame::ConsumeTransientUserActivationInFrameTree() {
+  // A frame without an activation of its own uses up nobody else's.
+  if (!HasTransientUserActivation())
+    return false;
+  Frame* root = this;
+  while (root->Parent())
+    root = root->Parent();
+  std::vector<Frame*> pending = {root};
+  while (!pending.empty()) {
+    Frame* frame = pending.back();
+    pending.pop_back();
+    frame->user_activation_state_.ConsumeIfActive();
+    for (Frame* child : frame->children_)
+      pending.push_back(child);
+  }
+  return true;
 }
 
 void Frame::Trace(Visitor* visitor) const {

@@ -1,6 +1,7 @@
 #ifndef THIRD_PARTY_BLINK_RENDERER_CORE_FRAME_FRAME_H_
 #define THIRD_PARTY_BLINK_RENDERER_CORE_FRAME_FRAME_H_
 
+#include "third_party/blink/public/common/frame/user_activation_state.h"
 #include "third_party/blink/renderer/platform/heap/garbage_collected.h"
 #include "third_party/blink/renderer/platform/heap/member.h"
 #include "third_party/blink/renderer/platform/heap/visitor.h"
@@ -28,6 +29,15 @@ class Frame : public GarbageCollected<Frame> {
   // Takes the frame and its children out of the page.
   virtual void Detach();
 
+  // The user's activation: one in a frame activates its ancestors too,
+  // and consuming it ends it in every frame of the page.
+  bool HasTransientUserActivation() const {
+    return user_activation_state_.IsActive();
+  }
+  void NotifyUserActivationInFrameTree();
+  // Returns whether this frame had a transient activation.
+  bool ConsumeTransientUserActivationInFrameTree();
+
   void Trace(Visitor* visitor) const override;
 
  protected:
@@ -38,6 +48,7 @@ class Frame : public GarbageCollected<Frame> {
   Member<Frame> parent_;
   HeapVector<Member<Frame>> children_;
   bool detached_ = false;
+  UserActivationState user_activation_state_;
 };
 
 }  // namespace blink

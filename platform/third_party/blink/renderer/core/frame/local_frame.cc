@@ -36,6 +36,19 @@ scoped_refptr<base::SingleThreadTaskRunner> LocalFrame::GetTaskRunner(
   return task_runners_.Get(type);
 }
 
+void LocalFrame::NotifyUserActivation(LocalFrame* frame) {
+  if (frame)
+    frame->NotifyUserActivationInFrameTree();
+}
+
+bool LocalFrame::HasTransientUserActivation(LocalFrame* frame) {
+  return frame && frame->Frame::HasTransientUserActivation();
+}
+
+bool LocalFrame::ConsumeTransientUserActivation(LocalFrame* frame) {
+  return frame && frame->ConsumeTransientUserActivationInFrameTree();
+}
+
 void LocalFrame::Detach() {
   if (IsDetached())
     return;

@@ -45,6 +45,14 @@ class LocalFrame final : public Frame {
   float DevicePixelRatio() const { return device_pixel_ratio_; }
   void SetDevicePixelRatio(float ratio) { device_pixel_ratio_ = ratio; }
 
+  // The user's activation of `frame` (null: none), by the engine's static
+  // helpers.
+  static void NotifyUserActivation(LocalFrame* frame);
+  static bool HasTransientUserActivation(LocalFrame* frame);
+  // Ends the activation in the whole page when `frame` has one; returns
+  // whether it had.
+  static bool ConsumeTransientUserActivation(LocalFrame* frame);
+
   // Destroys the window's context and stops the task runners.
   void Detach() override;
 
