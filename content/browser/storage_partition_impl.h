@@ -1,13 +1,36 @@
 #ifndef CONTENT_BROWSER_STORAGE_PARTITION_IMPL_H_
 #define CONTENT_BROWSER_STORAGE_PARTITION_IMPL_H_
 
+#include <memory>
+#include <string>
+
+#include "base/values.h"
 #include "content/browser/service_worker/service_worker_context_wrapper.h"
 #include "content/public/browser/storage_partition.h"
 #include "content/public/browser/storage_partition_config.h"
+#include "services/network/network_context.h"
+#include "services/network/public/mojom/network_context.mojom.h"
 
 namespace content {
 
 class BrowserContext;
+
+// Gives the partition whose domain is `partition_domain` the proxy of the
+// first entry of `proxy_list` that names it (its "partition_id", missing
+// meaning the profile's ordinary partition) with a non-empty "proxy":
+// "pac+" and a valid URL is a PAC script, anything else proxy rules. The
+// result replaces `params`' initial proxy configuration; without such an
+// entry `params` stays as it is.
+void ApplyPartitionProxyList(const base::Value::List& proxy_list,
+                             const std::string& partition_domain,
+                             network::mojom::NetworkContextParams* params);
+
+// Creates the network context of the partition `config` of
+// `browser_context`: the embedder's parameters, the content layer's own,
+// then the browser context's per-partition proxy.
+std::unique_ptr<network::NetworkContext> StoragePartitionInitNetworkContext(
+    BrowserContext* browser_context,
+    const StoragePartitionConfig& config);
 
 // One partition of a browser context, made by its partition map. Keeps
 // nothing on disk.
@@ -27,10 +50,16 @@ class StoragePartitionImpl : public StoragePartition {
     return &service_worker_context_;
   }
 
+  // Created with the partition.
+  network::NetworkContext* GetNetworkContext() {
+    return network_context_.get();
+  }
+
  private:
   BrowserContext* const browser_context_;
   const StoragePartitionConfig config_;
   ServiceWorkerContextWrapper service_worker_context_;
+  std::unique_ptr<network::NetworkContext> network_context_;
 };
 
 }  // namespace content
