@@ -34,6 +34,7 @@ targets=(
   "third_party/blink/renderer/core/grammar_segments_fuzzer:third_party/blink/renderer/core/editing/spellcheck/fuzz/grammar_segments_corpus"
   "third_party/blink/renderer/core/web_preferences_reader_fuzzer:third_party/blink/public/mojom/webpreferences/fuzz/corpus"
   "services/device/geolocation/network_location_response_fuzzer:services/device/geolocation/fuzz/corpus"
+  "content/partition_proxy_fuzzer:content/browser/fuzz/partition_proxy_corpus"
   "platform/base/json_differential_fuzzer:platform/base/json/fuzz/differential_corpus,platform/base/json/fuzz/corpus,didive/browser/kestrel_mcp/fuzz/owner_config_corpus,didive/browser/kestrel_mcp/fuzz/companion_server_corpus,didive/browser/kestrel_mcp/fuzz/browser_bridge_corpus"
   "extensions/argument_validator_fuzzer:platform/extensions/renderer/bindings/fuzz/corpus"
 )

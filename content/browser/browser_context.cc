@@ -16,6 +16,10 @@ BrowserContext::~BrowserContext() {
   SpareRenderProcessHostManagerImpl::Get().CleanupSpareForBrowserContext(this);
 }
 
+base::Value::List BrowserContext::GetPartitionProxyList() {
+  return base::Value::List();
+}
+
 StoragePartition* BrowserContext::GetStoragePartition(
     const StoragePartitionConfig& config,
     bool can_create) {

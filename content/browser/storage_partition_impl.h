@@ -1,16 +1,37 @@
 #ifndef CONTENT_BROWSER_STORAGE_PARTITION_IMPL_H_
 #define CONTENT_BROWSER_STORAGE_PARTITION_IMPL_H_
 
+#include <memory>
 #include <string>
 
+#include "base/values.h"
 #include "content/browser/service_worker/service_worker_context_wrapper.h"
 #include "content/public/browser/storage_partition.h"
 #include "content/public/browser/storage_partition_config.h"
+#include "services/network/network_context.h"
+#include "services/network/public/mojom/network_context.mojom.h"
 
 namespace content {
 
 class BrowserContext;
 class RenderProcessHostImpl;
+
+// Gives the partition whose domain is `partition_domain` the proxy of the
+// first entry of `proxy_list` that names it (its "partition_id", missing
+// meaning the profile's ordinary partition) with a non-empty "proxy":
+// "pac+" and a valid URL is a PAC script, anything else proxy rules. The
+// result replaces `params`' initial proxy configuration; without such an
+// entry `params` stays as it is.
+void ApplyPartitionProxyList(const base::Value::List& proxy_list,
+                             const std::string& partition_domain,
+                             network::mojom::NetworkContextParams* params);
+
+// Creates the network context of the partition `config` of
+// `browser_context`: the embedder's parameters, the content layer's own,
+// then the browser context's per-partition proxy.
+std::unique_ptr<network::NetworkContext> StoragePartitionInitNetworkContext(
+    BrowserContext* browser_context,
+    const StoragePartitionConfig& config);
 
 // One partition of a browser context, made by its partition map. Keeps
 // nothing on disk.
@@ -35,6 +56,11 @@ class StoragePartitionImpl : public StoragePartition {
   // and after one for a site instance without an id.
   const std::string& stamped_kestrel_id() const { return stamped_kestrel_id_; }
 
+  // Created with the partition.
+  network::NetworkContext* GetNetworkContext() {
+    return network_context_.get();
+  }
+
  private:
   // Writes the stamp as it creates a render process.
   friend class RenderProcessHostImpl;
@@ -43,6 +69,7 @@ class StoragePartitionImpl : public StoragePartition {
   const StoragePartitionConfig config_;
   ServiceWorkerContextWrapper service_worker_context_;
   std::string stamped_kestrel_id_;
+  std::unique_ptr<network::NetworkContext> network_context_;
 };
 
 }  // namespace content

@@ -1,6 +1,7 @@
 #include "url/url_util.h"
 
 #include "url/url_constants.h"
+#include "url/url_parse_internal.h"
 
 namespace url {
 
@@ -40,6 +41,10 @@ bool IsStandardScheme(std::string_view scheme) {
 int DefaultPortForScheme(std::string_view scheme) {
   const StandardScheme* entry = FindStandardScheme(scheme);
   return entry ? entry->default_port : PORT_UNSPECIFIED;
+}
+
+std::optional<std::string> CanonicalizeHost(std::string_view host) {
+  return internal::CanonicalizeHost(host);
 }
 
 }  // namespace url

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/values.h"
 #include "content/public/browser/storage_partition.h"
 #include "url/gurl.h"
 
@@ -29,6 +30,11 @@ class BrowserContext {
   virtual std::string GetKestrelIdForExtension(
       const std::string& extension_host,
       const std::string& kestrel_id) = 0;
+
+  // The embedder's proxy entries for partitions, read each time a
+  // partition's network context is created: dictionaries with a
+  // "partition_id" and a "proxy" string. By default: none.
+  virtual base::Value::List GetPartitionProxyList();
 
   // The partition of `config`: a missing one is created when `can_create`,
   // else null. An off-the-record context only has in-memory partitions; any

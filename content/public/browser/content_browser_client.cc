@@ -18,4 +18,10 @@ bool ContentBrowserClient::ShouldUrlUseApplicationIsolationLevel(
   return false;
 }
 
+void ContentBrowserClient::ConfigureNetworkContextParams(
+    BrowserContext* browser_context,
+    bool in_memory,
+    const StoragePartitionConfig& config,
+    network::mojom::NetworkContextParams* network_context_params) {}
+
 }  // namespace content

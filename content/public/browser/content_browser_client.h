@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/public/browser/storage_partition_config.h"
+#include "services/network/public/mojom/network_context.mojom.h"
 #include "url/gurl.h"
 
 namespace content {
@@ -32,6 +33,15 @@ class ContentBrowserClient {
   virtual bool ShouldUrlUseApplicationIsolationLevel(
       BrowserContext* browser_context,
       const GURL& url);
+
+  // Fills in the parameters of the network context of the partition
+  // `config` of `browser_context`, before the content layer adds its own.
+  // By default: nothing.
+  virtual void ConfigureNetworkContextParams(
+      BrowserContext* browser_context,
+      bool in_memory,
+      const StoragePartitionConfig& config,
+      network::mojom::NetworkContextParams* network_context_params);
 };
 
 }  // namespace content

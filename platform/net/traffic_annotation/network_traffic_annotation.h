@@ -37,4 +37,9 @@ constexpr NetworkTrafficAnnotationTag DefineNetworkTrafficAnnotation(
 
 }  // namespace net
 
+// The placeholder for traffic that has no annotation of its own.
+#define MISSING_TRAFFIC_ANNOTATION     \
+  net::DefineNetworkTrafficAnnotation( \
+      "missing", "Function called without traffic annotation.")
+
 #endif  // NET_TRAFFIC_ANNOTATION_NETWORK_TRAFFIC_ANNOTATION_H_

@@ -24,4 +24,9 @@ std::string TestBrowserContext::GetKestrelIdForExtension(
   return it == extension_ids_.end() ? kestrel_id : it->second;
 }
 
+base::Value::List TestBrowserContext::GetPartitionProxyList() {
+  ++partition_proxy_list_requests_;
+  return partition_proxy_list_.Clone();
+}
+
 }  // namespace content

@@ -11,7 +11,8 @@ namespace content {
 
 // A browser context on disk or off the record. Its extension hook records
 // each question and answers with the id scripted for the host, or else
-// with the id it was asked with.
+// with the id it was asked with. Its proxy list is the one scripted (none
+// at first), and it counts how often it was asked for it.
 class TestBrowserContext : public BrowserContext {
  public:
   enum class Storage { kOnDisk, kOffTheRecord };
@@ -30,16 +31,25 @@ class TestBrowserContext : public BrowserContext {
   const std::vector<ExtensionIdRequest>& extension_id_requests() const {
     return extension_id_requests_;
   }
+  void SetPartitionProxyList(base::Value::List list) {
+    partition_proxy_list_ = std::move(list);
+  }
+  int partition_proxy_list_requests() const {
+    return partition_proxy_list_requests_;
+  }
 
   // BrowserContext:
   bool IsOffTheRecord() override;
   std::string GetKestrelIdForExtension(const std::string& extension_host,
                                        const std::string& kestrel_id) override;
+  base::Value::List GetPartitionProxyList() override;
 
  private:
   const Storage storage_;
   std::map<std::string, std::string> extension_ids_;
   std::vector<ExtensionIdRequest> extension_id_requests_;
+  base::Value::List partition_proxy_list_;
+  int partition_proxy_list_requests_ = 0;
 };
 
 }  // namespace content

@@ -41,4 +41,16 @@ bool TestContentBrowserClient::ShouldUrlUseApplicationIsolationLevel(
                             url::Origin::Create(url).Serialize()) > 0;
 }
 
+void TestContentBrowserClient::ConfigureNetworkContextParams(
+    BrowserContext* browser_context,
+    bool in_memory,
+    const StoragePartitionConfig& config,
+    network::mojom::NetworkContextParams* network_context_params) {
+  network_context_requests_.push_back(config);
+  network_context_params->cors_exempt_header_list.push_back("X-Embedder");
+  if (initial_proxy_config_) {
+    network_context_params->initial_proxy_config = *initial_proxy_config_;
+  }
+}
+
 }  // namespace content

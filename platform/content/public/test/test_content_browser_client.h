@@ -2,6 +2,7 @@
 #define CONTENT_PUBLIC_TEST_TEST_CONTENT_BROWSER_CLIENT_H_
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,9 @@ namespace content {
 // one it replaced comes back at destruction). Its configuration hook
 // records each question and answers with the configuration scripted for
 // the (site, id) pair, or else with the default configuration of the id.
+// Its network-context hook records the partitions it is asked about, adds
+// the header "X-Embedder" to the CORS-exempt list and sets the scripted
+// initial proxy configuration, if any.
 class TestContentBrowserClient : public ContentBrowserClient {
  public:
   struct ConfigRequest {
@@ -37,6 +41,12 @@ class TestContentBrowserClient : public ContentBrowserClient {
   void SetIsolatedApplicationOrigin(const std::string& origin) {
     isolated_application_origins_.push_back(origin);
   }
+  void SetInitialProxyConfig(const net::ProxyConfigWithAnnotation& config) {
+    initial_proxy_config_ = config;
+  }
+  const std::vector<StoragePartitionConfig>& network_context_requests() const {
+    return network_context_requests_;
+  }
 
   // ContentBrowserClient:
   StoragePartitionConfig GetStoragePartitionConfigForSite(
@@ -45,6 +55,11 @@ class TestContentBrowserClient : public ContentBrowserClient {
       const std::string& kestrel_id) override;
   bool ShouldUrlUseApplicationIsolationLevel(BrowserContext* browser_context,
                                              const GURL& url) override;
+  void ConfigureNetworkContextParams(
+      BrowserContext* browser_context,
+      bool in_memory,
+      const StoragePartitionConfig& config,
+      network::mojom::NetworkContextParams* network_context_params) override;
 
  private:
   std::vector<std::string> isolated_application_origins_;
@@ -52,6 +67,8 @@ class TestContentBrowserClient : public ContentBrowserClient {
   std::map<std::pair<std::string, std::string>, StoragePartitionConfig>
       configs_;
   std::vector<ConfigRequest> config_requests_;
+  std::optional<net::ProxyConfigWithAnnotation> initial_proxy_config_;
+  std::vector<StoragePartitionConfig> network_context_requests_;
 };
 
 }  // namespace content
