@@ -32,6 +32,7 @@ targets=(
   "extensions/kestrel_extension_manifest_fuzzer:extensions/common/fuzz/manifest_corpus"
   "third_party/blink/renderer/core/grammar_segments_fuzzer:third_party/blink/renderer/core/editing/spellcheck/fuzz/grammar_segments_corpus"
   "third_party/blink/renderer/core/web_preferences_reader_fuzzer:third_party/blink/public/mojom/webpreferences/fuzz/corpus"
+  "third_party/blink/renderer/core/grammar_reply_fuzzer:third_party/blink/renderer/core/editing/spellcheck/fuzz/grammar_reply_corpus"
 )
 
 names=()

@@ -2,6 +2,7 @@
 
 #include "third_party/blink/renderer/core/dom/element.h"
 #include "third_party/blink/renderer/core/dom/text.h"
+#include "third_party/blink/renderer/core/editing/markers/document_marker_controller.h"
 #include "third_party/blink/renderer/core/frame/local_dom_window.h"
 #include "third_party/blink/renderer/core/frame/local_frame.h"
 #include "third_party/blink/renderer/core/html/forms/text_control_element.h"
@@ -9,7 +10,9 @@
 
 namespace blink {
 
-Document::Document() : Node(this, NodeType::kDocument) {
+Document::Document()
+    : Node(this, NodeType::kDocument),
+      markers_(MakeGarbageCollected<DocumentMarkerController>()) {
   Element* html = CreateElement("html");
   AppendChild(html);
   body_ = CreateElement("body");
@@ -43,6 +46,7 @@ void Document::Trace(Visitor* visitor) const {
   visitor->Trace(window_);
   visitor->Trace(body_);
   visitor->Trace(focused_element_);
+  visitor->Trace(markers_);
   Node::Trace(visitor);
 }
 

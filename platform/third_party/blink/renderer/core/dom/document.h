@@ -6,6 +6,7 @@
 
 namespace blink {
 
+class DocumentMarkerController;
 class Element;
 class LocalDOMWindow;
 class LocalFrame;
@@ -36,6 +37,8 @@ class Document final : public Node {
   LocalFrame* GetFrame() const;
   LocalFrameView* View() const;
 
+  DocumentMarkerController& Markers() const { return *markers_; }
+
   Element* FocusedElement() const { return focused_element_.Get(); }
   void SetFocusedElement(Element* element) { focused_element_ = element; }
 
@@ -55,6 +58,7 @@ class Document final : public Node {
   Member<LocalDOMWindow> window_;
   Member<Element> body_;
   Member<Element> focused_element_;
+  Member<DocumentMarkerController> markers_;
   int layout_updates_ = 0;
   DocumentUpdateReason last_update_reason_ = DocumentUpdateReason::kSpellCheck;
 };
