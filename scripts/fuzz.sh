@@ -37,6 +37,7 @@ targets=(
   "content/partition_proxy_fuzzer:content/browser/fuzz/partition_proxy_corpus"
   "platform/base/json_differential_fuzzer:platform/base/json/fuzz/differential_corpus,platform/base/json/fuzz/corpus,didive/browser/kestrel_mcp/fuzz/owner_config_corpus,didive/browser/kestrel_mcp/fuzz/companion_server_corpus,didive/browser/kestrel_mcp/fuzz/browser_bridge_corpus"
   "extensions/argument_validator_fuzzer:platform/extensions/renderer/bindings/fuzz/corpus"
+  "third_party/blink/renderer/core/grammar_reply_fuzzer:third_party/blink/renderer/core/editing/spellcheck/fuzz/grammar_reply_corpus"
 )
 
 names=()

@@ -25,6 +25,8 @@ class Buffer {
   const uint8_t* data() const { return data_.data(); }
   size_t size() const { return data_.size(); }
   std::vector<uint8_t> Take() { return std::move(data_); }
+  // Holds received bytes as they are; nothing is allocated after them.
+  void Adopt(std::vector<uint8_t> bytes) { data_ = std::move(bytes); }
 
  private:
   std::vector<uint8_t> data_;

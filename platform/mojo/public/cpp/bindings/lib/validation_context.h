@@ -7,6 +7,7 @@
 #include <span>
 
 #include "mojo/public/cpp/bindings/lib/bindings_internal.h"
+#include "mojo/public/cpp/bindings/lib/validation_errors.h"
 
 namespace mojo::internal {
 
@@ -15,6 +16,14 @@ struct StructVersionSize {
   uint32_t version;
   uint32_t num_bytes;
 };
+
+// The 8 bytes that open every serialized array: its size in bytes, this
+// header included, and its number of elements.
+struct ArrayHeader {
+  uint32_t num_bytes = 0;
+  uint32_t num_elements = 0;
+};
+inline constexpr size_t kArrayHeaderSize = 8;
 
 // Checks a received message before anything reads it: every range lies in
 // the message, struct headers are sound and each struct is as large as its
@@ -36,6 +45,25 @@ class ValidationContext {
   // fails when the header or the struct leaves the message, overlaps what
   // was claimed before, is not 8-byte aligned or is smaller than a header.
   std::optional<StructHeader> ValidateStructHeaderAndClaimMemory(size_t offset);
+
+  // The same, telling why it fails.
+  ValidationError ClaimStruct(size_t offset, StructHeader* header);
+
+  // Decodes the relative pointer stored at `field_offset` into
+  // `*target` (nullopt for a null pointer). Fails on a null pointer that
+  // is not `nullable`, on a target outside the message or before memory
+  // already claimed (objects follow their pointers in order), and on a
+  // misaligned target.
+  ValidationError DecodePointer(size_t field_offset,
+                                bool nullable,
+                                std::optional<size_t>* target);
+
+  // Reads the array header at `offset` and claims the array: its declared
+  // size must hold `num_elements` elements of `element_size` bytes and lie
+  // in the message.
+  ValidationError ClaimArray(size_t offset,
+                             size_t element_size,
+                             ArrayHeader* header);
 
   // Whether `header` fits the known sizes (ascending versions): a known
   // version must have exactly its size, any other at least the size of the

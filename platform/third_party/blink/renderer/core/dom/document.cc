@@ -2,6 +2,7 @@
 
 #include "third_party/blink/renderer/core/dom/element.h"
 #include "third_party/blink/renderer/core/dom/text.h"
+#include "third_party/blink/renderer/core/editing/markers/document_marker_controller.h"
 #include "third_party/blink/renderer/core/frame/local_dom_window.h"
 #include "third_party/blink/renderer/core/frame/local_frame.h"
 #include "third_party/blink/renderer/core/html/forms/text_control_element.h"
@@ -10,7 +11,9 @@
 
 namespace blink {
 
-Document::Document() : Node(this, NodeType::kDocument) {
+Document::Document()
+    : Node(this, NodeType::kDocument),
+      markers_(MakeGarbageCollected<DocumentMarkerController>()) {
   Element* html = CreateElement("html");
   AppendChild(html);
   body_ = CreateElement("body");
@@ -47,6 +50,7 @@ void Document::Trace(Visitor* visitor) const {
   visitor->Trace(body_);
   visitor->Trace(focused_element_);
   Supplementable<Document>::Trace(visitor);
+  visitor->Trace(markers_);
   Node::Trace(visitor);
 }
 

@@ -8,6 +8,7 @@
 
 namespace blink {
 
+class DocumentMarkerController;
 class Element;
 class LocalDOMWindow;
 class LocalFrame;
@@ -43,6 +44,8 @@ class Document final : public Node, public Supplementable<Document> {
   LocalFrame* GetFrame() const;
   LocalFrameView* View() const;
 
+  DocumentMarkerController& Markers() const { return *markers_; }
+
   Element* FocusedElement() const { return focused_element_.Get(); }
   void SetFocusedElement(Element* element) { focused_element_ = element; }
 
@@ -63,6 +66,7 @@ class Document final : public Node, public Supplementable<Document> {
   Member<Element> body_;
   Member<Element> focused_element_;
   GURL url_;
+  Member<DocumentMarkerController> markers_;
   int layout_updates_ = 0;
   DocumentUpdateReason last_update_reason_ = DocumentUpdateReason::kSpellCheck;
 };

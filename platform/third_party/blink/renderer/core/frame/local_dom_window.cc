@@ -1,6 +1,7 @@
 #include "third_party/blink/renderer/core/frame/local_dom_window.h"
 
 #include "third_party/blink/renderer/core/dom/document.h"
+#include "third_party/blink/renderer/core/editing/spellcheck/spell_checker.h"
 #include "third_party/blink/renderer/core/frame/local_frame.h"
 #include "third_party/blink/renderer/platform/heap/visitor.h"
 
@@ -9,6 +10,7 @@ namespace blink {
 LocalDOMWindow::LocalDOMWindow(LocalFrame& frame)
     : frame_(&frame), document_(MakeGarbageCollected<Document>()) {
   document_->SetDomWindow(this);
+  spell_checker_ = MakeGarbageCollected<SpellChecker>(*this);
 }
 
 LocalDOMWindow::~LocalDOMWindow() = default;
@@ -41,6 +43,7 @@ void LocalDOMWindow::Trace(Visitor* visitor) const {
   visitor->Trace(frame_);
   visitor->Trace(document_);
   visitor->Trace(observers_);
+  visitor->Trace(spell_checker_);
 }
 
 }  // namespace blink

@@ -15,6 +15,7 @@ namespace blink {
 
 class Document;
 class LocalFrame;
+class SpellChecker;
 
 // Told once when a window's execution context is destroyed. Held weakly
 // by the window.
@@ -34,6 +35,7 @@ class LocalDOMWindow final : public GarbageCollected<LocalDOMWindow> {
   // Null once the context is destroyed.
   LocalFrame* GetFrame() const { return frame_.Get(); }
   bool IsContextDestroyed() const { return context_destroyed_; }
+  SpellChecker& GetSpellChecker() const { return *spell_checker_; }
 
   // Posts are recorded; once the context is destroyed they are refused
   // and the tasks posted before never run.
@@ -54,6 +56,8 @@ class LocalDOMWindow final : public GarbageCollected<LocalDOMWindow> {
   Member<Document> document_;
   HeapVector<WeakMember<ContextLifecycleObserver>> observers_;
   TaskTypeRunners task_runners_;
+  // Made last: it asks for the runners above.
+  Member<SpellChecker> spell_checker_;
   bool context_destroyed_ = false;
 };
 

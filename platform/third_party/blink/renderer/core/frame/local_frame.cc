@@ -1,6 +1,8 @@
 #include "third_party/blink/renderer/core/frame/local_frame.h"
 
 #include "third_party/blink/renderer/core/dom/document.h"
+#include "third_party/blink/renderer/core/editing/editor.h"
+#include "third_party/blink/renderer/core/editing/frame_selection.h"
 #include "third_party/blink/renderer/core/frame/local_dom_window.h"
 #include "third_party/blink/renderer/core/frame/local_frame_view.h"
 #include "third_party/blink/renderer/core/frame/settings.h"
@@ -11,6 +13,8 @@ namespace blink {
 LocalFrame::LocalFrame(Page& page, Frame* parent) : Frame(page, parent) {
   window_ = MakeGarbageCollected<LocalDOMWindow>(*this);
   view_ = MakeGarbageCollected<LocalFrameView>(*this);
+  selection_ = MakeGarbageCollected<FrameSelection>(*this);
+  editor_ = MakeGarbageCollected<Editor>(*this);
 }
 
 LocalFrame::~LocalFrame() = default;
@@ -61,6 +65,8 @@ void LocalFrame::Detach() {
 void LocalFrame::Trace(Visitor* visitor) const {
   visitor->Trace(window_);
   visitor->Trace(view_);
+  visitor->Trace(selection_);
+  visitor->Trace(editor_);
   Frame::Trace(visitor);
 }
 

@@ -11,7 +11,10 @@
 
 namespace blink {
 
+class BrowserInterfaceBrokerProxy;
 class Document;
+class Editor;
+class FrameSelection;
 class LocalDOMWindow;
 class LocalFrameView;
 class Settings;
@@ -31,6 +34,17 @@ class LocalFrame final : public Frame {
   LocalDOMWindow* DomWindow() const { return window_.Get(); }
   Document* GetDocument() const;
   LocalFrameView* View() const { return view_.Get(); }
+
+  FrameSelection& Selection() const { return *selection_; }
+  Editor& GetEditor() const { return *editor_; }
+  // The broker the frame asks the browser's interfaces of; null when the
+  // frame has none.
+  BrowserInterfaceBrokerProxy* GetBrowserInterfaceBroker() const {
+    return broker_;
+  }
+  void SetBrowserInterfaceBroker(BrowserInterfaceBrokerProxy* broker) {
+    broker_ = broker;
+  }
 
   // The frame itself or its nearest ancestor whose parent is not local.
   LocalFrame& LocalFrameRoot();
@@ -61,6 +75,9 @@ class LocalFrame final : public Frame {
  private:
   Member<LocalDOMWindow> window_;
   Member<LocalFrameView> view_;
+  Member<FrameSelection> selection_;
+  Member<Editor> editor_;
+  BrowserInterfaceBrokerProxy* broker_ = nullptr;
   TaskTypeRunners task_runners_;
   float device_pixel_ratio_ = 1.0f;
 };

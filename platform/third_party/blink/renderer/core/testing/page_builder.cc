@@ -3,6 +3,10 @@
 #include "third_party/blink/renderer/core/dom/document.h"
 #include "third_party/blink/renderer/core/dom/element.h"
 #include "third_party/blink/renderer/core/dom/text.h"
+#include "third_party/blink/renderer/core/editing/commands/edit_command.h"
+#include "third_party/blink/renderer/core/editing/editing_utilities.h"
+#include "third_party/blink/renderer/core/editing/frame_selection.h"
+#include "third_party/blink/renderer/core/editing/iterators/text_iterator.h"
 #include "third_party/blink/renderer/core/frame/local_frame.h"
 #include "third_party/blink/renderer/core/frame/local_frame_view.h"
 #include "third_party/blink/renderer/core/frame/remote_frame.h"
@@ -95,6 +99,82 @@ LocalFrame* PageBuilder::AddLocalChildFrame(LocalFrame* parent) {
 
 RemoteFrame* PageBuilder::AddRemoteChildFrame(LocalFrame* parent) {
   return MakeGarbageCollected<RemoteFrame>(*page_, &FrameOrMain(parent));
+}
+
+namespace {
+
+// Where the text of `field` is edited: a text control's inner editor,
+// else the element itself.
+Element& EditScope(Element& field) {
+  if (TextControlElement* control = ToTextControlOrNull(&field))
+    return *control->InnerEditorElement();
+  return field;
+}
+
+}  // namespace
+
+void PageBuilder::SetCaret(Element* field, int offset) {
+  Element& scope = EditScope(*field);
+  LocalFrame* frame = scope.GetDocument().GetFrame();
+  if (!frame)
+    return;
+  frame->Selection().SetSelection(
+      SelectionInDOMTree::Caret(PositionAtTextOffset(scope, offset)));
+}
+
+void PageBuilder::Blur(LocalFrame* frame) {
+  FrameOrMain(frame).Selection().Clear();
+}
+
+bool PageBuilder::EditAtCaret(const String& text, int delete_before, int type) {
+  Position caret = main_frame_->Selection().Start();
+  Element* root = RootEditableElementOf(caret);
+  if (!root)
+    return false;
+  int offset = TextOffsetOf(*root, caret);
+  if (offset < delete_before)
+    return false;
+  return ApplyTextEdit(*root, offset - delete_before, offset, text,
+                       static_cast<InputEvent::InputType>(type));
+}
+
+bool PageBuilder::Type(const String& text) {
+  return EditAtCaret(text, 0,
+                     static_cast<int>(InputEvent::InputType::kInsertText));
+}
+
+bool PageBuilder::Paste(const String& text) {
+  return EditAtCaret(text, 0,
+                     static_cast<int>(InputEvent::InputType::kInsertFromPaste));
+}
+
+bool PageBuilder::Drop(const String& text) {
+  return EditAtCaret(text, 0,
+                     static_cast<int>(InputEvent::InputType::kInsertFromDrop));
+}
+
+bool PageBuilder::PressEnter() {
+  return EditAtCaret(String(u"\n"), 0,
+                     static_cast<int>(InputEvent::InputType::kInsertParagraph));
+}
+
+bool PageBuilder::Backspace() {
+  return EditAtCaret(
+      String(u""), 1,
+      static_cast<int>(InputEvent::InputType::kDeleteContentBackward));
+}
+
+bool PageBuilder::ReplaceText(Element* field,
+                              int start,
+                              int end,
+                              const String& text) {
+  return ApplyTextEdit(EditScope(*field), start, end, text,
+                       InputEvent::InputType::kInsertReplacementText);
+}
+
+void PageBuilder::RemoveElement(Element* element) {
+  if (Node* parent = element->parentNode())
+    parent->RemoveChild(element);
 }
 
 void PageBuilder::SetVisibility(PageVisibilityState state) {

@@ -50,6 +50,27 @@ class PageBuilder {
   LocalFrame* AddLocalChildFrame(LocalFrame* parent = nullptr);
   RemoteFrame* AddRemoteChildFrame(LocalFrame* parent = nullptr);
 
+  // The caret at field-text offset `offset` of `field` (a text control or
+  // an editable element), set as the user's click would: the frame's
+  // editor hears of it at once.
+  void SetCaret(Element* field, int offset);
+  // Clears the selection of the field's frame (the main frame's by
+  // default), as leaving every field does.
+  void Blur(LocalFrame* frame = nullptr);
+  // Edit commands at the caret of the main frame's selection, each one
+  // command of its input type: typing (insertText), a paste, a drop, the
+  // Enter key (insertParagraph), a backspace (deleteContentBackward), and
+  // a replacement of the field-text range [start, end) of `field`
+  // (insertReplacementText). False when nothing could be edited.
+  bool Type(const String& text);
+  bool Paste(const String& text);
+  bool Drop(const String& text);
+  bool PressEnter();
+  bool Backspace();
+  bool ReplaceText(Element* field, int start, int end, const String& text);
+  // Takes `element` out of its tree.
+  void RemoveElement(Element* element);
+
   void SetVisibility(PageVisibilityState state);
   void SetDevicePixelRatio(float ratio, LocalFrame* frame = nullptr);
   void SetViewportSize(const gfx::Size& size, LocalFrame* frame = nullptr);
@@ -59,6 +80,7 @@ class PageBuilder {
  private:
   LocalFrame& FrameOrMain(LocalFrame* frame) const;
   void FillInline(Element& parent, const String& text);
+  bool EditAtCaret(const String& text, int delete_before, int type);
 
   Persistent<Page> page_;
   Persistent<LocalFrame> main_frame_;

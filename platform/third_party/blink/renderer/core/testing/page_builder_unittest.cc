@@ -37,6 +37,14 @@ class PageBuilderTest : public testing::Test {
 void ExpectOffsetsRoundTrip(const Node& scope, const std::u16string& text) {
   EXPECT_EQ(PlainText(EphemeralRange::RangeOfContents(scope)).View(), text);
   const int length = static_cast<int>(text.size());
+  // Every offset (and one past the end) at once, as one at a time.
+  Vector<int> all;
+  for (int offset = 0; offset <= length + 1; ++offset)
+    all.push_back(offset);
+  Vector<Position> at_once = PositionsAtTextOffsets(scope, all);
+  ASSERT_EQ(at_once.size(), all.size());
+  for (int offset : all)
+    EXPECT_EQ(at_once[offset], PositionAtTextOffset(scope, offset)) << offset;
   for (int offset = 0; offset <= length; ++offset) {
     SCOPED_TRACE(offset);
     Position position = PositionAtTextOffset(scope, offset);

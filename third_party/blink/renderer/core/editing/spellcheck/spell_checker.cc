@@ -1,9 +1,35 @@
 #include "third_party/blink/renderer/core/editing/spellcheck/spell_checker.h"
 
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "base/check.h"
+#include "base/functional/bind.h"
+#include "base/location.h"
+#include "third_party/blink/public/common/browser_interface_broker_proxy.h"
+#include "third_party/blink/renderer/core/dom/document.h"
+#include "third_party/blink/renderer/core/dom/element.h"
+#include "third_party/blink/renderer/core/dom/text.h"
+#include "third_party/blink/renderer/core/editing/editing_utilities.h"
+#include "third_party/blink/renderer/core/editing/ephemeral_range.h"
+#include "third_party/blink/renderer/core/editing/frame_selection.h"
+#include "third_party/blink/renderer/core/editing/iterators/text_iterator.h"
+#include "third_party/blink/renderer/core/editing/markers/document_marker_controller.h"
+#include "third_party/blink/renderer/core/editing/spellcheck/spell_check_requester.h"
+#include "third_party/blink/renderer/core/frame/local_dom_window.h"
+#include "third_party/blink/renderer/core/frame/local_frame.h"
+#include "third_party/blink/renderer/core/frame/local_frame_view.h"
+#include "third_party/blink/renderer/core/frame/settings.h"
+#include "third_party/blink/renderer/core/html/forms/text_control_element.h"
+#include "third_party/blink/renderer/core/layout/text_grid.h"
+#include "third_party/blink/renderer/core/page/kestrel_grammar_indicator_overlay.h"
+#include "third_party/blink/renderer/core/page/page.h"
+#include "third_party/blink/renderer/platform/heap/persistent.h"
+#include "third_party/blink/renderer/platform/heap/visitor.h"
 #include "third_party/blink/renderer/platform/text/text_break_iterator.h"
+#include "third_party/blink/renderer/platform/wtf/functional.h"
 
 namespace blink {
 
@@ -151,6 +177,808 @@ Vector<GrammarSegment> SplitGrammarSegments(const String& text,
     AppendGrammarParagraph(text, paragraph_start, i, max_segments, out);
     paragraph_start = k;
   }
+}
+
+namespace {
+
+constexpr base::TimeDelta kForcedReviewDelay = base::Milliseconds(50);
+constexpr base::TimeDelta kReviewDelay = base::Milliseconds(350);
+constexpr base::TimeDelta kSettleDelay = base::Milliseconds(1500);
+
+// The field text: the plain text of the element's contents, one U+FFFC
+// for each replaced element.
+String FieldText(const Element& element) {
+  return PlainText(EphemeralRange::RangeOfContents(element));
+}
+
+// Whether the field lies in a single-line text control, which is never
+// reviewed.
+bool IsInTextInput(const Element& element) {
+  TextControlElement* control = EnclosingTextControl(&element);
+  return control && !control->IsTextArea();
+}
+
+bool IsSentenceEndingUnit(char16_t c) {
+  return c == u'.' || c == u'!' || c == u'?' || c == 0x3002 || c == 0xFF01 ||
+         c == 0xFF1F;
+}
+
+HTMLTextAreaElement* EnclosingTextArea(Element& element) {
+  TextControlElement* control = EnclosingTextControl(&element);
+  return control && control->IsTextArea()
+             ? static_cast<HTMLTextAreaElement*>(control)
+             : nullptr;
+}
+
+}  // namespace
+
+bool GrammarIssueRange(int32_t entry_start,
+                       const mojom::GrammarIssue& issue,
+                       size_t text_length,
+                       size_t* start,
+                       size_t* end) {
+  int64_t s = static_cast<int64_t>(entry_start) + issue.offset;
+  int64_t e = s + issue.length;
+  if (s < 0 || e < s || static_cast<uint64_t>(e) > text_length)
+    return false;
+  *start = static_cast<size_t>(s);
+  *end = static_cast<size_t>(e);
+  return true;
+}
+
+SpellChecker::SpellChecker(LocalDOMWindow& window)
+    : window_(&window),
+      spell_check_requester_(MakeGarbageCollected<SpellCheckRequester>(window)),
+      idle_spell_check_controller_(
+          MakeGarbageCollected<IdleSpellCheckController>(window)),
+      grammar_checker_(&window),
+      review_timer_(window.GetTaskRunner(TaskType::kMiscPlatformAPI),
+                    this,
+                    &SpellChecker::OnGrammarReviewTimerFired),
+      settle_timer_(window.GetTaskRunner(TaskType::kMiscPlatformAPI),
+                    this,
+                    &SpellChecker::OnGrammarSettleTimerFired) {}
+
+SpellChecker::~SpellChecker() = default;
+
+LocalFrame* SpellChecker::GetFrame() const {
+  return window_ ? window_->GetFrame() : nullptr;
+}
+
+bool SpellChecker::AssistantEnabled() const {
+  LocalFrame* frame = GetFrame();
+  Settings* settings = frame ? frame->GetSettings() : nullptr;
+  return settings && settings->GetKestrelGrammarAssistantEnabled();
+}
+
+bool SpellChecker::ShowIndicator() const {
+  LocalFrame* frame = GetFrame();
+  Settings* settings = frame ? frame->GetSettings() : nullptr;
+  return settings && settings->GetKestrelGrammarShowIndicator();
+}
+
+bool SpellChecker::HasCachedAnswer(int32_t key, const String& text) const {
+  auto it = result_cache_.find(key);
+  return it != result_cache_.end() && it->second.text == text;
+}
+
+void SpellChecker::EndWalkthrough() {
+  walkthrough_active_ = false;
+  walkthrough_advance_ = false;
+  walkthrough_waiting_ = false;
+  walkthrough_cursor_ = 0;
+  walkthrough_element_ = nullptr;
+}
+
+void SpellChecker::RespondToChangedSelection() {
+  idle_spell_check_controller_->RespondToChangedSelection();
+  OnGrammarSelectionChanged();
+}
+
+void SpellChecker::RespondToChangedContents() {
+  idle_spell_check_controller_->RespondToChangedContents();
+}
+
+void SpellChecker::MarkAndReplaceFor(
+    SpellCheckRequest* request,
+    const Vector<TextCheckingResult>& results) {
+  LocalFrame* frame = GetFrame();
+  if (!frame || !frame->Selection().IsAvailable() || !request ||
+      !request->IsValid()) {
+    return;
+  }
+  Element* root = request->RootEditableElement();
+  if (&root->GetDocument() != frame->GetDocument())
+    return;
+  EphemeralRange checking_range = request->CheckingRange();
+  if (PlainText(checking_range) != request->GetText())
+    return;
+  // With the assistant on, grammar markers belong to the review, which
+  // rebuilds them itself.
+  frame->GetDocument()->Markers().RemoveMarkersInRange(
+      checking_range, AssistantEnabled()
+                          ? DocumentMarkerTypes::Spelling()
+                          : DocumentMarkerTypes::SpellingAndGrammar());
+  RequestGrammarCheck(request, results);
+  const int base = TextOffsetOf(*root, checking_range.StartPosition());
+  for (const TextCheckingResult& result : results) {
+    if (result.length <= 0 || result.location < 0)
+      continue;
+    EphemeralRange range = RangeOfTextOffsets(
+        *root, base + result.location, base + result.location + result.length);
+    frame->GetDocument()->Markers().AddSpellingMarker(range);
+  }
+}
+
+void SpellChecker::DidEndEditingOnTextField(Element* element) {
+  LocalFrame* frame = GetFrame();
+  if (!frame || !element)
+    return;
+  TextControlElement* control = EnclosingTextControl(element);
+  Element* editor = control ? control->InnerEditorElement() : element;
+  frame->GetDocument()->Markers().RemoveMarkersInRange(
+      EphemeralRange::RangeOfContents(*editor),
+      DocumentMarkerTypes::SpellingAndGrammar());
+  LocalDOMWindow* root_window = frame->LocalFrameRoot().DomWindow();
+  if (!root_window)
+    return;
+  KestrelGrammarIndicatorOverlay* badge =
+      root_window->GetSpellChecker().indicator();
+  if (badge && (badge->state() != 0 || badge->has_frame_overlay()))
+    badge->HideIndicator();
+}
+
+void SpellChecker::OnGrammarSelectionChanged() {
+  if (!AssistantEnabled())
+    return;
+  suggestion_applied_ = false;
+  LocalFrame* frame = GetFrame();
+  Position anchor = frame->Selection().Anchor();
+  if (anchor.IsNull()) {
+    if (review_element_)
+      MaybeResumeGrammarReview(nullptr);
+    return;
+  }
+  Element* root = RootEditableElementOf(anchor);
+  if (root && root == review_element_.Get()) {
+    if (!current_text_.empty() && !request_in_flight_ &&
+        !review_timer_.IsActive()) {
+      review_timer_.StartOneShot(kReviewDelay, FROM_HERE);
+    }
+    return;
+  }
+  if (!root || IsInTextInput(*root)) {
+    MaybeResumeGrammarReview(nullptr);
+    return;
+  }
+  frame->GetDocument()->UpdateStyleAndLayout(DocumentUpdateReason::kSpellCheck);
+  String text = FieldText(*root);
+  review_element_ = root;
+  review_text_ = text;
+  current_text_ = text;
+  force_review_ = true;
+  settle_timer_.Stop();
+  review_timer_.Stop();
+  if (text.length() >= kMinGrammarReviewLength)
+    review_timer_.StartOneShot(kForcedReviewDelay, FROM_HERE);
+  MaybeResumeGrammarReview(root);
+}
+
+void SpellChecker::RequestGrammarCheck(
+    SpellCheckRequest* request,
+    const Vector<TextCheckingResult>& results) {
+  if (!AssistantEnabled() || !request->RootEditableElement())
+    return;
+  Element* root = request->RootEditableElement();
+  if (IsInTextInput(*root))
+    return;
+  String text = FieldText(*root);
+  if (text.IsNull() || text.length() < kMinGrammarReviewLength)
+    return;
+  if (text == current_text_ && !review_dirty_) {
+    // The text was read just now; the rebuild needs no second reading.
+    if (!request_in_flight_ && root->IsConnected() &&
+        GetFrame()->Selection().IsAvailable()) {
+      root->GetDocument().UpdateStyleAndLayout(
+          DocumentUpdateReason::kSpellCheck);
+      RebuildGrammarMarkers(*root, text);
+    }
+    return;
+  }
+  if (suggestion_applied_) {
+    suggestion_applied_ = false;
+    if (!result_cache_.empty())
+      ReconcileAppliedSuggestion(current_text_, text);
+    current_text_ = text;
+    review_element_ = root;
+    review_text_ = text;
+    ApplyGrammarMarkers(root, text);
+    MaybeResumeGrammarReview(root);
+    force_review_ = true;
+    settle_timer_.Stop();
+    if (!review_timer_.IsActive())
+      review_timer_.StartOneShot(kForcedReviewDelay, FROM_HERE);
+    return;
+  }
+  if (walkthrough_waiting_)
+    EndWalkthrough();
+  current_text_ = text;
+  review_element_ = root;
+  review_text_ = text;
+  const bool forced = sentence_end_ || big_edit_;
+  sentence_end_ = false;
+  big_edit_ = false;
+  if (forced) {
+    force_review_ = true;
+    settle_timer_.Stop();
+    review_timer_.Stop();
+    review_timer_.StartOneShot(kForcedReviewDelay, FROM_HERE);
+  } else {
+    force_review_ = false;
+    if (!review_timer_.IsActive())
+      review_timer_.StartOneShot(kReviewDelay, FROM_HERE);
+    settle_timer_.StartOneShot(kSettleDelay, FROM_HERE);
+  }
+  MaybeResumeGrammarReview(root);
+}
+
+void SpellChecker::ReconcileAppliedSuggestion(const String& old_text,
+                                              const String& new_text) {
+  const int64_t delta = static_cast<int64_t>(new_text.length()) -
+                        static_cast<int64_t>(old_text.length());
+  std::u16string_view old_view = old_text.View();
+  bool found = false;
+  int32_t matched_key = 0;
+  size_t matched_index = 0;
+  size_t matched_end = 0;
+  for (auto& [key, entry] : result_cache_) {
+    for (size_t i = 0; i < entry.issues.size() && !found; ++i) {
+      size_t start;
+      size_t end;
+      if (!GrammarIssueRange(entry.start, *entry.issues[i], old_view.size(),
+                             &start, &end)) {
+        continue;
+      }
+      for (const String& suggestion : entry.issues[i]->suggestions) {
+        std::u16string candidate(old_view.substr(0, start));
+        candidate += suggestion.View();
+        candidate += old_view.substr(end);
+        if (candidate == new_text.View()) {
+          found = true;
+          matched_key = key;
+          matched_index = i;
+          matched_end = end;
+          break;
+        }
+      }
+    }
+    if (found)
+      break;
+  }
+  if (!found)
+    return;
+  for (auto& [key, entry] : result_cache_) {
+    if (key != matched_key && entry.start >= 0 &&
+        static_cast<size_t>(entry.start) >= matched_end) {
+      entry.start = static_cast<int32_t>(entry.start + delta);
+    }
+  }
+  auto node = result_cache_.extract(matched_key);
+  GrammarResultEntry entry = std::move(node.mapped());
+  Vector<mojom::GrammarIssuePtr> kept;
+  for (size_t i = 0; i < entry.issues.size(); ++i) {
+    if (i == matched_index)
+      continue;
+    mojom::GrammarIssuePtr issue = std::move(entry.issues[i]);
+    int64_t absolute = static_cast<int64_t>(entry.start) + issue->offset;
+    if (absolute >= static_cast<int64_t>(matched_end))
+      issue->offset = static_cast<int32_t>(issue->offset + delta);
+    kept.push_back(std::move(issue));
+  }
+  entry.issues = std::move(kept);
+  entry.length = static_cast<int32_t>(entry.length + delta);
+  entry.text =
+      new_text.Substring(static_cast<size_t>(std::max(0, entry.start)),
+                         static_cast<size_t>(std::max(0, entry.length)));
+  int32_t new_key = GrammarSegmentKey(entry.text);
+  result_cache_.erase(new_key);
+  result_cache_.emplace(new_key, std::move(entry));
+}
+
+void SpellChecker::NoteGrammarEditKind(int input_type,
+                                       const Position& position) {
+  if (!AssistantEnabled() || input_type > 12)
+    return;
+  switch (input_type) {
+    case 7:
+    case 8:
+    case 11:
+      big_edit_ = true;
+      break;
+    case 2:
+    case 3:
+      sentence_end_ = true;
+      break;
+    case 1:
+    case 12: {
+      Text* text = ToTextOrNull(position.AnchorNode());
+      int offset = position.OffsetInContainerNode();
+      if (text && offset >= 1 &&
+          static_cast<unsigned>(offset) <= text->length() &&
+          IsSentenceEndingUnit(text->data()[offset - 1])) {
+        sentence_end_ = true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SpellChecker::OnGrammarReviewTimerFired(TimerBase*) {
+  RunGrammarReview();
+}
+
+void SpellChecker::OnGrammarSettleTimerFired(TimerBase*) {
+  force_review_ = true;
+  RunGrammarReview();
+}
+
+void SpellChecker::RunGrammarReview() {
+  LocalFrame* frame = GetFrame();
+  if (!frame)
+    return;
+  Page* page = frame->GetPage();
+  if (!page || !page->IsPageVisible() || request_in_flight_) {
+    review_pending_ = true;
+    return;
+  }
+  if (!review_element_ || review_text_.empty())
+    return;
+  review_timer_.Stop();
+  review_pending_ = false;
+
+  // 1-2: snapshot and segments.
+  segment_queue_.clear();
+  segment_keys_.clear();
+  segment_texts_.clear();
+  reviewed_text_ = review_text_;
+  Vector<GrammarSegment> segments =
+      SplitGrammarSegments(review_text_, kMaxGrammarSegments);
+  for (const GrammarSegment& segment : segments) {
+    segment_keys_.push_back(segment.key);
+    segment_texts_.push_back(segment.text);
+  }
+
+  // 3: answers for unchanged segments stay; the new place is the first
+  // segment in text order with that text.
+  HashMap<int32_t, GrammarResultEntry> kept;
+  for (const GrammarSegment& segment : segments) {
+    if (kept.Contains(segment.key))
+      continue;
+    auto it = result_cache_.find(segment.key);
+    if (it == result_cache_.end() || it->second.text != segment.text)
+      continue;
+    GrammarResultEntry entry = std::move(it->second);
+    result_cache_.erase(it);
+    entry.start = segment.start;
+    entry.length = static_cast<int32_t>(segment.text.length());
+    kept.emplace(segment.key, std::move(entry));
+  }
+
+  // 4-6: caret and viewport.
+  Document& document = *frame->GetDocument();
+  document.UpdateStyleAndLayout(DocumentUpdateReason::kSpellCheck);
+  Element& field = *review_element_;
+  int64_t caret = -1;
+  Position start = frame->Selection().Start();
+  if (!start.IsNull() && (start.AnchorNode() == &field ||
+                          start.AnchorNode()->IsDescendantOf(&field))) {
+    caret = TextOffsetOf(field, start);
+  }
+  gfx::Rect viewport;
+  if (LocalFrameView* view = frame->View())
+    viewport = view->VisibleContentRect();
+
+  // 7-8: what each segment is to the user. The segments' ends are found
+  // in one walk of the field's text.
+  const bool has_viewport = viewport.width() > 0 && viewport.height() > 0;
+  Vector<Position> ends;
+  if (has_viewport) {
+    Vector<int> offsets;
+    offsets.reserve(segments.size() * 2);
+    for (const GrammarSegment& segment : segments) {
+      offsets.push_back(segment.start);
+      offsets.push_back(
+          static_cast<int>(segment.start + segment.text.length()));
+    }
+    // Starts increase and each segment ends before the next starts.
+    ends = PositionsAtTextOffsets(field, offsets);
+  }
+  Vector<GrammarReviewItem> items;
+  items.reserve(segments.size());
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const GrammarSegment& segment = segments[i];
+    GrammarReviewItem item;
+    item.text = segment.text;
+    item.start = segment.start;
+    item.key = segment.key;
+    item.order = static_cast<int32_t>(i);
+    const int64_t length = static_cast<int64_t>(segment.text.length());
+    if (caret >= 0) {
+      if (caret < segment.start) {
+        item.distance = static_cast<int32_t>(segment.start - caret);
+      } else if (caret <= segment.start + length) {
+        item.distance = 0;
+        item.holds_caret = true;
+      } else {
+        item.distance = static_cast<int32_t>(caret - segment.start - length);
+      }
+    } else {
+      item.distance = std::numeric_limits<int32_t>::max();
+    }
+    if (has_viewport) {
+      const Position& from = ends[2 * i];
+      const Position& to = ends[2 * i + 1];
+      if (!from.IsNull() && !to.IsNull() && from.AnchorNode()->IsConnected() &&
+          to.AnchorNode()->IsConnected() && ComparePositions(from, to) <= 0) {
+        gfx::Rect bounds;
+        for (const gfx::Rect& rect : ComputeTextRects(EphemeralRange(from, to)))
+          bounds.Union(rect);
+        item.visible =
+            !bounds.IsEmpty() && !IntersectRects(bounds, viewport).IsEmpty();
+      }
+    }
+    items.push_back(std::move(item));
+  }
+  if (caret >= 0) {
+    GrammarReviewItem* before = nullptr;
+    for (GrammarReviewItem& item : items) {
+      if (item.start <= caret && (!before || item.start > before->start))
+        before = &item;
+    }
+    if (before)
+      before->holds_caret = true;
+  }
+
+  // 9-10: the queue.
+  std::stable_sort(items.begin(), items.end(),
+                   [](const GrammarReviewItem& a, const GrammarReviewItem& b) {
+                     if (a.visible != b.visible)
+                       return a.visible;
+                     if (a.holds_caret != b.holds_caret)
+                       return !a.holds_caret;
+                     if (a.distance != b.distance)
+                       return a.distance < b.distance;
+                     return a.order < b.order;
+                   });
+  for (GrammarReviewItem& item : items) {
+    if (!force_review_ && item.holds_caret)
+      continue;
+    segment_queue_.push_back(
+        GrammarSegment{std::move(item.text), item.start, item.key});
+  }
+
+  // 11-13. A text without segments empties the cache too, so that a
+  // blanked field keeps no markers.
+  force_review_ = false;
+  result_cache_ = std::move(kept);
+  ApplyGrammarMarkers(review_element_.Get(), review_text_);
+  PumpGrammarParagraphQueue();
+}
+
+void SpellChecker::PumpGrammarParagraphQueue() {
+  if (!review_element_) {
+    segment_queue_.clear();
+    return;
+  }
+  if (current_text_ != reviewed_text_) {
+    segment_queue_.clear();
+    if (review_timer_.IsActive())
+      MaybeResumeGrammarReview(review_element_.Get());
+    else
+      RunGrammarReview();
+    return;
+  }
+  while (!segment_queue_.empty() &&
+         HasCachedAnswer(segment_queue_.front().key,
+                         segment_queue_.front().text)) {
+    segment_queue_.pop_front();
+  }
+  if (segment_queue_.empty()) {
+    if (review_dirty_ && !segment_keys_.empty()) {
+      bool complete = true;
+      for (size_t i = 0; i < segment_keys_.size() && complete; ++i)
+        complete = HasCachedAnswer(segment_keys_[i], segment_texts_[i]);
+      if (complete)
+        review_dirty_ = false;
+    }
+    if (review_pending_)
+      RunGrammarReview();
+    else
+      MaybeResumeGrammarReview(review_element_.Get());
+    return;
+  }
+  LocalFrame* frame = GetFrame();
+  if (!frame)
+    return;
+  if (!grammar_checker_.is_bound()) {
+    BrowserInterfaceBrokerProxy* broker = frame->GetBrowserInterfaceBroker();
+    if (!broker)
+      broker = &GetEmptyBrowserInterfaceBroker();
+    mojo::PendingReceiver<mojom::KestrelGrammarChecker> receiver =
+        grammar_checker_.BindNewPipeAndPassReceiver(
+            window_->GetTaskRunner(TaskType::kMiscPlatformAPI));
+    if (receiver.is_valid()) {
+      broker->GetInterface(std::move(receiver));
+      grammar_checker_.set_disconnect_handler(
+          WTF::BindOnce(&SpellChecker::OnGrammarCheckerDisconnected,
+                        WrapWeakPersistent(this)));
+    }
+    if (!grammar_checker_.is_bound()) {
+      ResetGrammarReview();
+      return;
+    }
+  }
+  GrammarSegment segment = std::move(segment_queue_.front());
+  segment_queue_.pop_front();
+  request_in_flight_ = true;
+  const int32_t length = static_cast<int32_t>(segment.text.length());
+  grammar_checker_->CheckGrammar(
+      segment.text,
+      base::BindOnce(
+          [](WeakPersistent<SpellChecker> self, WeakPersistent<Element> element,
+             int32_t key, int32_t start, int32_t length, String text, bool ok,
+             Vector<mojom::GrammarIssuePtr> issues) {
+            if (SpellChecker* checker = self.Get()) {
+              checker->OnGrammarCheckResponse(element.Get(), key, start, length,
+                                              text, ok, std::move(issues));
+            }
+          },
+          WrapWeakPersistent(this), WrapWeakPersistent(review_element_.Get()),
+          segment.key, segment.start, length, segment.text));
+  MaybeResumeGrammarReview(review_element_.Get());
+}
+
+void SpellChecker::OnGrammarCheckResponse(
+    Element* element,
+    int32_t key,
+    int32_t start,
+    int32_t length,
+    const String& text,
+    bool ok,
+    Vector<mojom::GrammarIssuePtr> issues) {
+  request_in_flight_ = false;
+  if (!ok) {
+    ResetGrammarReview();
+    return;
+  }
+  if (!GetFrame())
+    return;
+  if (current_text_ != reviewed_text_ || !segment_keys_.Contains(key)) {
+    PumpGrammarParagraphQueue();
+    return;
+  }
+  ScopeIgnoredTextsToDocument();
+  if (!ignored_texts_.empty()) {
+    Vector<mojom::GrammarIssuePtr> kept;
+    for (mojom::GrammarIssuePtr& issue : issues) {
+      size_t s;
+      size_t e;
+      if (GrammarIssueRange(start, *issue, reviewed_text_.length(), &s, &e) &&
+          ignored_texts_.Contains(reviewed_text_.Substring(s, e - s))) {
+        continue;
+      }
+      kept.push_back(std::move(issue));
+    }
+    issues = std::move(kept);
+  }
+  GrammarResultEntry entry;
+  entry.start = start;
+  entry.length = length;
+  entry.text = text;
+  entry.issues = std::move(issues);
+  result_cache_.erase(key);
+  result_cache_.emplace(key, std::move(entry));
+  ApplyGrammarMarkers(element, current_text_);
+  PumpGrammarParagraphQueue();
+}
+
+void SpellChecker::OnGrammarCheckerDisconnected() {
+  grammar_checker_.reset();
+  ResetGrammarReview();
+}
+
+void SpellChecker::ApplyGrammarMarkers(Element* element,
+                                       const String& expected_text) {
+  LocalFrame* frame = GetFrame();
+  if (!element || !element->IsConnected() || !frame ||
+      !frame->Selection().IsAvailable()) {
+    return;
+  }
+  element->GetDocument().UpdateStyleAndLayout(
+      DocumentUpdateReason::kSpellCheck);
+  String text = FieldText(*element);
+  if (text != expected_text)
+    return;
+  RebuildGrammarMarkers(*element, text);
+}
+
+void SpellChecker::RebuildGrammarMarkers(Element& element, const String& text) {
+  DocumentMarkerController& markers = element.GetDocument().Markers();
+  markers.RemoveMarkersInRange(EphemeralRange::RangeOfContents(element),
+                               DocumentMarkerTypes::Grammar());
+  // The issues to mark, in map and answer order, with their ends found in
+  // one walk of the field's text.
+  struct Markable {
+    const mojom::GrammarIssue* issue;
+    int start;
+    int end;
+  };
+  Vector<Markable> markable;
+  Vector<int> offsets;
+  const size_t total = text.length();
+  for (const auto& [key, entry] : result_cache_) {
+    for (const mojom::GrammarIssuePtr& issue : entry.issues) {
+      size_t s;
+      size_t e;
+      if (issue->length <= 0 ||
+          !GrammarIssueRange(entry.start, *issue, total, &s, &e)) {
+        continue;
+      }
+      markable.push_back(
+          {issue.get(), static_cast<int>(s), static_cast<int>(e)});
+      offsets.push_back(static_cast<int>(s));
+      offsets.push_back(static_cast<int>(e));
+    }
+  }
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  Vector<Position> positions = PositionsAtTextOffsets(element, offsets);
+  auto position_at = [&](int offset) -> const Position& {
+    return positions[std::lower_bound(offsets.begin(), offsets.end(), offset) -
+                     offsets.begin()];
+  };
+  for (const Markable& m : markable) {
+    EphemeralRange range(position_at(m.start), position_at(m.end));
+    // A grammar marker never lies over a spelling error.
+    if (!markers
+             .MarkersIntersectingRange(range, DocumentMarkerTypes::Spelling())
+             .empty()) {
+      continue;
+    }
+    if (!IsEditablePosition(range.StartPosition()) ||
+        !IsEditablePosition(range.EndPosition())) {
+      continue;
+    }
+    std::u16string description;
+    for (const String& suggestion : m.issue->suggestions) {
+      if (suggestion.empty())
+        continue;
+      if (!description.empty())
+        description.push_back(u'\n');
+      description += suggestion.View();
+    }
+    markers.AddGrammarMarker(range, String(description));
+  }
+  MaybeResumeGrammarReview(&element);
+}
+
+void SpellChecker::ScopeIgnoredTextsToDocument() {
+  LocalFrame* frame = GetFrame();
+  Document* document = frame ? frame->GetDocument() : nullptr;
+  if (document != ignore_document_.Get()) {
+    ignored_texts_.clear();
+    ignore_document_ = document;
+  }
+}
+
+void SpellChecker::IgnoreGrammarIssue(const EphemeralRange& range) {
+  if (range.IsNull() || range.IsCollapsed())
+    return;
+  String flagged = PlainText(range);
+  if (flagged.IsNull() || flagged.empty())
+    return;
+  ScopeIgnoredTextsToDocument();
+  ignored_texts_.insert(flagged);
+  for (auto& [key, entry] : result_cache_) {
+    Vector<mojom::GrammarIssuePtr> kept;
+    for (mojom::GrammarIssuePtr& issue : entry.issues) {
+      size_t s;
+      size_t e;
+      if (GrammarIssueRange(entry.start, *issue, current_text_.length(), &s,
+                            &e) &&
+          ignored_texts_.Contains(current_text_.Substring(s, e - s))) {
+        continue;
+      }
+      kept.push_back(std::move(issue));
+    }
+    entry.issues = std::move(kept);
+  }
+  range.StartPosition()
+      .AnchorNode()
+      ->GetDocument()
+      .Markers()
+      .RemoveMarkersInRange(range, DocumentMarkerTypes::SpellingAndGrammar());
+  Element* element = review_element_.Get();
+  if (!element)
+    element = RootEditableElementOf(range.StartPosition());
+  if (element) {
+    ApplyGrammarMarkers(element, current_text_);
+    MaybeResumeGrammarReview(element);
+  }
+}
+
+void SpellChecker::MaybeResumeGrammarReview(Element* element) {
+  LocalFrame* frame = GetFrame();
+  if (!frame)
+    return;
+  LocalDOMWindow* root_window = frame->LocalFrameRoot().DomWindow();
+  if (!root_window)
+    return;
+  SpellChecker& holder = root_window->GetSpellChecker();
+  if (!AssistantEnabled() || !element || !ShowIndicator() ||
+      IsInTextInput(*element)) {
+    HideIndicatorOf(holder);
+    return;
+  }
+  int32_t state;
+  int32_t count = 0;
+  if (request_in_flight_ || !segment_queue_.empty() || review_pending_) {
+    state = static_cast<int32_t>(GrammarIndicatorState::kChecking);
+  } else if (review_dirty_) {
+    HideIndicatorOf(holder);
+    return;
+  } else {
+    EphemeralRange contents = EphemeralRange::RangeOfContents(*element);
+    DocumentMarkerController& markers = element->GetDocument().Markers();
+    count = static_cast<int32_t>(
+        markers
+            .MarkersIntersectingRange(contents, DocumentMarkerTypes::Spelling())
+            .size() +
+        markers
+            .MarkersIntersectingRange(contents, DocumentMarkerTypes::Grammar())
+            .size());
+    state = static_cast<int32_t>(count > 0 ? GrammarIndicatorState::kIssues
+                                           : GrammarIndicatorState::kClean);
+  }
+  if (!holder.indicator_) {
+    holder.indicator_ = MakeGarbageCollected<KestrelGrammarIndicatorOverlay>(
+        frame->LocalFrameRoot());
+  }
+  Element* target = EnclosingTextArea(*element);
+  holder.indicator_->EnsureOverlay(state, count, target ? target : element);
+  // Resuming a waiting walk-through belongs to the walk-through itself.
+}
+
+void SpellChecker::HideIndicatorOf(SpellChecker& holder) {
+  KestrelGrammarIndicatorOverlay* badge = holder.indicator_.Get();
+  if (badge && (badge->state() != 0 || badge->has_frame_overlay()))
+    badge->HideIndicator();
+}
+
+void SpellChecker::ResetGrammarReview() {
+  request_in_flight_ = false;
+  review_dirty_ = true;
+  segment_queue_.clear();
+  review_pending_ = false;
+  force_review_ = false;
+  review_timer_.Stop();
+  settle_timer_.Stop();
+  EndWalkthrough();
+  if (GetFrame())
+    MaybeResumeGrammarReview(review_element_.Get());
+}
+
+void SpellChecker::Trace(Visitor* visitor) const {
+  visitor->Trace(window_);
+  visitor->Trace(spell_check_requester_);
+  visitor->Trace(idle_spell_check_controller_);
+  visitor->Trace(grammar_checker_);
+  visitor->Trace(review_element_);
+  visitor->Trace(ignore_document_);
+  visitor->Trace(walkthrough_element_);
+  visitor->Trace(indicator_);
 }
 
 }  // namespace blink

@@ -132,6 +132,46 @@ Position PositionAtTextOffset(const Node& scope, int offset) {
   return Position::LastPositionInNode(scope);
 }
 
+Vector<Position> PositionsAtTextOffsets(const Node& scope,
+                                        const Vector<int>& offsets) {
+  DCHECK(std::is_sorted(offsets.begin(), offsets.end()));
+  DCHECK(offsets.empty() || offsets.front() >= 0);
+  Vector<Position> out;
+  out.reserve(offsets.size());
+  Position previous;
+  bool previous_is_text = false;
+  int count = 0;
+  size_t next = 0;
+  auto at_count = [&](const Position& position) {
+    return previous_is_text ? Position(previous.AnchorNode(),
+                                       previous.OffsetInContainerNode() + 1)
+                            : position;
+  };
+  ForEachUnit(scope, [&](const Position& position, char16_t) {
+    while (next < offsets.size() && offsets[next] <= count) {
+      out.push_back(at_count(position));
+      ++next;
+    }
+    if (next == offsets.size())
+      return false;
+    previous = position;
+    previous_is_text = position.AnchorNode()->IsTextNode();
+    ++count;
+    return true;
+  });
+  // Offsets at or past the end of the text.
+  while (next < offsets.size()) {
+    const int offset = offsets[next++];
+    if (previous_is_text && offset > 0) {
+      out.push_back(Position(previous.AnchorNode(),
+                             previous.OffsetInContainerNode() + 1));
+    } else {
+      out.push_back(Position::LastPositionInNode(scope));
+    }
+  }
+  return out;
+}
+
 EphemeralRange RangeOfTextOffsets(const Node& scope, int start, int end) {
   start = std::max(start, 0);
   end = std::max(end, start);

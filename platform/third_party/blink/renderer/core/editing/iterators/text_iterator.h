@@ -3,6 +3,7 @@
 
 #include "third_party/blink/renderer/core/editing/ephemeral_range.h"
 #include "third_party/blink/renderer/platform/wtf/text/wtf_string.h"
+#include "third_party/blink/renderer/platform/wtf/vector.h"
 
 namespace blink {
 
@@ -25,6 +26,10 @@ int TextLength(const EphemeralRange& range);
 // unit at `offset`, else at the end of `scope`.
 int TextOffsetOf(const Node& scope, const Position& position);
 Position PositionAtTextOffset(const Node& scope, int offset);
+// PositionAtTextOffset for each of `offsets` (ascending), in one walk of
+// the text.
+Vector<Position> PositionsAtTextOffsets(const Node& scope,
+                                        const Vector<int>& offsets);
 // The range of text offsets [start, end) of `scope`.
 EphemeralRange RangeOfTextOffsets(const Node& scope, int start, int end);
 
