@@ -28,6 +28,9 @@ class Extension : public base::RefCountedThreadSafe<Extension> {
     NO_FLAGS = 0,
     // Installed from the web store.
     FROM_WEBSTORE = 1 << 3,
+    // Set by the browser for an extension that may hold the
+    // contextualIdentities permission.
+    KESTREL_CONTEXTUAL_IDENTITIES = 1 << 15,
   };
 
   // Makes the extension of `manifest`, or null with `error` set when the

@@ -10,6 +10,7 @@
 #include "didive/common/kestrel_constants.h"
 #include "extensions/common/extension.h"
 #include "extensions/common/extension_api.h"
+#include "extensions/common/kestrel_ui_extension.h"
 #include "extensions/renderer/bindings/api_binding.h"
 #include "gtest/gtest.h"
 
@@ -41,7 +42,8 @@ scoped_refptr<Extension> MakeExtension(Ext which) {
   std::string manifest_json = kAllPermissions;
   std::string id = kOtherId;
   mojom::ManifestLocation location = mojom::ManifestLocation::kComponent;
-  int flags = Extension::NO_FLAGS;
+  // The browser lets these extensions hold contextualIdentities.
+  int flags = Extension::KESTREL_CONTEXTUAL_IDENTITIES;
   switch (which) {
     case Ext::kUi:
       id = kestrel::kUiExtensionId;
@@ -64,11 +66,11 @@ scoped_refptr<Extension> MakeExtension(Ext which) {
       break;
     case Ext::kWebStore:
       location = mojom::ManifestLocation::kInternal;
-      flags = Extension::FROM_WEBSTORE;
+      flags |= Extension::FROM_WEBSTORE;
       break;
     case Ext::kWebStoreApp:
       location = mojom::ManifestLocation::kInternal;
-      flags = Extension::FROM_WEBSTORE;
+      flags |= Extension::FROM_WEBSTORE;
       manifest_json = R"({"manifest_version": 2, "permissions": ["kestrelApps"],
                           "app": {"background": {"scripts": ["main.js"]}}})";
       break;
@@ -179,13 +181,12 @@ constexpr Row kRows[] = {
     {"kestrelPrivate", Ext::kUi, kLinux, kPrivileged, false,
      Feature::IS_AVAILABLE, ""},
 
-    // The UI extension loaded unpacked fails the component location.
+    // The UI extension is trusted at any install location: loaded unpacked
+    // it passes the component location too.
     {"kestrelPrivate", Ext::kUiUnpacked, kLinux, kPrivileged, true,
-     Feature::INVALID_LOCATION,
-     "'kestrelPrivate' is not allowed for specified install location."},
+     Feature::IS_AVAILABLE, ""},
     {"kestrelMcpPrivate", Ext::kUiUnpacked, kWin, kPrivileged, true,
-     Feature::INVALID_LOCATION,
-     "'kestrelMcpPrivate' is not allowed for specified install location."},
+     Feature::IS_AVAILABLE, ""},
 
     // The UI extension that does not declare a permission.
     {"thinkwell", Ext::kUiBare, kLinux, kPrivileged, true, Feature::NOT_PRESENT,
@@ -265,6 +266,22 @@ TEST_F(KestrelApiAvailabilityTest, Table) {
                  << row.remote_session_flag);
     EXPECT_EQ(availability.result(), row.result);
     EXPECT_EQ(availability.message(), row.message);
+  }
+}
+
+// An unpacked extension listed with `allowlisted-extension-id` passes the
+// allowlists and the component location of the private APIs, the MCP one
+// included.
+TEST_F(KestrelApiAvailabilityTest, SwitchIdUnpacked) {
+  ScopedAllowlistedExtensionIdsForTest allowlist(kOtherId);
+  scoped_refptr<Extension> extension = MakeExtension(Ext::kUnpacked);
+  for (const char* api : {"kestrelPrivate", "kestrelMcpPrivate"}) {
+    for (Feature::Platform platform : {kLinux, kWin}) {
+      Feature::Availability availability = ExtensionAPI::IsAvailable(
+          api, extension.get(), kPrivileged, platform);
+      EXPECT_TRUE(availability.is_available())
+          << api << ": " << availability.message();
+    }
   }
 }
 

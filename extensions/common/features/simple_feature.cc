@@ -1,22 +1,16 @@
 #include "extensions/common/features/simple_feature.h"
 
 #include <algorithm>
-#include <atomic>
 
-#include "base/command_line.h"
 #include "extensions/common/extension.h"
 #include "extensions/common/features/feature_channel.h"
 #include "extensions/common/features/feature_flags.h"
 #include "extensions/common/features/feature_session_type.h"
+#include "extensions/common/kestrel_ui_extension.h"
 
 namespace extensions {
 
 namespace {
-
-constexpr char kAllowlistedExtensionIdSwitch[] = "allowlisted-extension-id";
-
-std::atomic<const std::set<std::string, std::less<>>*>
-    g_command_line_allowlist_for_test{nullptr};
 
 template <typename T>
 bool Contains(base::span<const T> list, const T& value) {
@@ -43,11 +37,6 @@ std::string ListDisplayNames(base::span<const T> values) {
     names += Feature::GetDisplayName(value);
   }
   return names;
-}
-
-bool IsAsciiWhitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
-         c == '\f';
 }
 
 }  // namespace
@@ -92,8 +81,10 @@ Feature::Availability SimpleFeature::IsAvailableToManifest(
   // A user script is an extension here.
   Manifest::Type type_to_check =
       type == Manifest::TYPE_USER_SCRIPT ? Manifest::TYPE_EXTENSION : type;
+  // The UI extension is admitted whatever its type.
   if (!record_.extension_types.empty() &&
-      !Contains(record_.extension_types, type_to_check)) {
+      !Contains(record_.extension_types, type_to_check) &&
+      !IsUiExtensionHashedId(hashed_id)) {
     return CreateAvailability(INVALID_TYPE, type);
   }
 
@@ -108,15 +99,22 @@ Feature::Availability SimpleFeature::IsAvailableToManifest(
   }
 
   if (!record_.allowlist.empty() && !ListHasId(record_.allowlist, hashed_id) &&
-      !IsIdInCommandLineAllowlist(hashed_id)) {
+      !AllowlistHasUiExtension(hashed_id)) {
     return CreateAvailability(NOT_FOUND_IN_ALLOWLIST);
   }
 
-  if (record_.location && !MatchesManifestLocation(location))
+  // The UI extension and the ids of the switch are admitted at any install
+  // location.
+  if (record_.location && !MatchesManifestLocation(location) &&
+      !AllowlistHasUiExtension(hashed_id)) {
     return CreateAvailability(INVALID_LOCATION);
+  }
 
+  // The UI extension, not the ids of the switch, is admitted below the
+  // minimum manifest version.
   if (record_.min_manifest_version &&
-      manifest_version < *record_.min_manifest_version) {
+      manifest_version < *record_.min_manifest_version &&
+      !IsUiExtensionHashedId(hashed_id)) {
     return CreateAvailability(INVALID_MIN_MANIFEST_VERSION);
   }
   if (record_.max_manifest_version &&
@@ -245,57 +243,6 @@ Feature::Availability SimpleFeature::CreateAvailabilityImpl(
       break;
   }
   return Availability(result, std::move(message));
-}
-
-// static
-bool SimpleFeature::IsIdInCommandLineAllowlist(
-    const HashedExtensionId& hashed_id) {
-  const std::set<std::string, std::less<>>* ids =
-      g_command_line_allowlist_for_test.load(std::memory_order_acquire);
-  if (!ids) {
-    // Function-local statics are initialised once, thread-safely.
-    static const std::set<std::string, std::less<>>* const from_switch =
-        new std::set<std::string, std::less<>>(ParseCommandLineAllowlist(
-            base::CommandLine::InitializedForCurrentProcess()
-                ? base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(
-                      kAllowlistedExtensionIdSwitch)
-                : std::string()));
-    ids = from_switch;
-  }
-  return !hashed_id.value().empty() && ids->count(hashed_id.value()) > 0;
-}
-
-// static
-std::set<std::string, std::less<>> SimpleFeature::ParseCommandLineAllowlist(
-    std::string_view value) {
-  std::set<std::string, std::less<>> ids;
-  while (true) {
-    size_t comma = value.find(',');
-    std::string_view part = value.substr(0, comma);
-    while (!part.empty() && IsAsciiWhitespace(part.front()))
-      part.remove_prefix(1);
-    while (!part.empty() && IsAsciiWhitespace(part.back()))
-      part.remove_suffix(1);
-    if (!part.empty()) {
-      HashedExtensionId hashed(part);
-      if (!hashed.value().empty())
-        ids.insert(hashed.value());
-    }
-    if (comma == std::string_view::npos)
-      break;
-    value.remove_prefix(comma + 1);
-  }
-  return ids;
-}
-
-SimpleFeature::ScopedCommandLineAllowlistForTest::
-    ScopedCommandLineAllowlistForTest(std::string_view value)
-    : ids_(ParseCommandLineAllowlist(value)),
-      previous_(g_command_line_allowlist_for_test.exchange(&ids_)) {}
-
-SimpleFeature::ScopedCommandLineAllowlistForTest::
-    ~ScopedCommandLineAllowlistForTest() {
-  g_command_line_allowlist_for_test.store(previous_);
 }
 
 }  // namespace extensions

@@ -1,10 +1,6 @@
 #ifndef EXTENSIONS_COMMON_FEATURES_SIMPLE_FEATURE_H_
 #define EXTENSIONS_COMMON_FEATURES_SIMPLE_FEATURE_H_
 
-#include <set>
-#include <string>
-#include <string_view>
-
 #include "extensions/common/features/feature.h"
 #include "extensions/common/features/feature_record.h"
 
@@ -27,32 +23,6 @@ class SimpleFeature : public Feature {
                                     mojom::ContextType context,
                                     Platform platform) const override;
   base::span<const char* const> dependencies() const override;
-
-  // True when `hashed_id` is one of the ids of the `allowlisted-extension-id`
-  // switch, which adds its ids to every allowlist. The switch is read once
-  // per process, on the first call.
-  static bool IsIdInCommandLineAllowlist(const HashedExtensionId& hashed_id);
-
-  // The hashed ids of a value of `allowlisted-extension-id`: a
-  // comma-separated list of extension ids, each trimmed of white space,
-  // empty parts dropped.
-  static std::set<std::string, std::less<>> ParseCommandLineAllowlist(
-      std::string_view value);
-
-  // Replaces the ids of the switch while it lives, on the test's thread.
-  class ScopedCommandLineAllowlistForTest {
-   public:
-    explicit ScopedCommandLineAllowlistForTest(std::string_view value);
-    ScopedCommandLineAllowlistForTest(
-        const ScopedCommandLineAllowlistForTest&) = delete;
-    ScopedCommandLineAllowlistForTest& operator=(
-        const ScopedCommandLineAllowlistForTest&) = delete;
-    ~ScopedCommandLineAllowlistForTest();
-
-   private:
-    std::set<std::string, std::less<>> ids_;
-    const std::set<std::string, std::less<>>* previous_;
-  };
 
  protected:
   const FeatureRecord& record() const { return record_; }

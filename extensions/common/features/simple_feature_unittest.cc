@@ -8,6 +8,7 @@
 #include "extensions/common/features/feature_channel.h"
 #include "extensions/common/features/feature_session_type.h"
 #include "extensions/common/hashed_extension_id.h"
+#include "extensions/common/kestrel_ui_extension.h"
 #include "gtest/gtest.h"
 
 namespace extensions {
@@ -239,10 +240,10 @@ TEST(SimpleFeatureTest, ManifestOrder) {
   // The external component location is not granted automatically.
   EXPECT_EQ(TestManifest(everything, Loc::kExternalComponent).result(),
             Feature::NOT_FOUND_IN_ALLOWLIST);
-  // Past the allowlist (by the switch), the location, then the version.
-  SimpleFeature::ScopedCommandLineAllowlistForTest allowlist(kId);
-  EXPECT_EQ(TestManifest(everything, Loc::kUnpacked).result(),
-            Feature::INVALID_LOCATION);
+  // Past the allowlist and the location (both by the switch), then the
+  // version.
+  ScopedAllowlistedExtensionIdsForTest allowlist(kId);
+  EXPECT_TRUE(TestManifest(everything, Loc::kUnpacked).is_available());
   EXPECT_EQ(TestManifest(everything, Loc::kExternalPolicy,
                          Manifest::TYPE_EXTENSION, 2)
                 .result(),
@@ -270,6 +271,8 @@ TEST(SimpleFeatureTest, CommandLineAllowlist) {
       {"bbcdefghijklmnopabcdefghijklmnop,abcdefghijklmnopabcdefghijklmnop",
        true},
       {",,\tabcdefghijklmnopabcdefghijklmnop\n,", true},
+      {"abcdefghijklmnopabcdefghijklmnop, abcdefghijklmnopabcdefghijklmnop",
+       true},
       {"bbcdefghijklmnopabcdefghijklmnop", false},
       // One letter short, or with a neighbour glued on.
       {"abcdefghijklmnopabcdefghijklmno", false},
@@ -277,20 +280,82 @@ TEST(SimpleFeatureTest, CommandLineAllowlist) {
        false},
   };
   for (const Case& c : cases) {
-    SimpleFeature::ScopedCommandLineAllowlistForTest allowlist(c.switch_value);
-    EXPECT_EQ(SimpleFeature::IsIdInCommandLineAllowlist(Hashed()), c.admits_id)
-        << c.switch_value;
+    ScopedAllowlistedExtensionIdsForTest allowlist(c.switch_value);
+    EXPECT_EQ(AllowlistHasUiExtension(Hashed()), c.admits_id) << c.switch_value;
     EXPECT_EQ(TestManifest(record).is_available(), c.admits_id)
         << c.switch_value;
   }
-  EXPECT_EQ(SimpleFeature::ParseCommandLineAllowlist(
-                " abcdefghijklmnopabcdefghijklmnop , ,"
-                "bbcdefghijklmnopabcdefghijklmnop")
+  EXPECT_EQ(ParseAllowlistedExtensionIds(" abcdefghijklmnopabcdefghijklmnop , ,"
+                                         "bbcdefghijklmnopabcdefghijklmnop,"
+                                         "abcdefghijklmnopabcdefghijklmnop")
                 .size(),
             2u);
+  // The UI extension is always admitted, whatever the switch holds.
+  EXPECT_TRUE(AllowlistHasUiExtension(HashedExtensionId(kUiExtensionId)));
   // An empty hashed id is never admitted.
-  SimpleFeature::ScopedCommandLineAllowlistForTest allowlist(kOtherId);
-  EXPECT_FALSE(SimpleFeature::IsIdInCommandLineAllowlist(HashedExtensionId()));
+  ScopedAllowlistedExtensionIdsForTest allowlist(kOtherId);
+  EXPECT_FALSE(AllowlistHasUiExtension(HashedExtensionId()));
+}
+
+// The UI extension's exemptions, by hashed id: the type, the allowlist, the
+// location and the minimum manifest version. An id of the switch passes the
+// allowlist and the location only; an id one letter off passes nothing.
+TEST(SimpleFeatureTest, UiExtensionExemptions) {
+  static const char* const kAllowlist[] = {
+      "0000000000000000000000000000000000000000"};
+  static const Manifest::Type kAppsOnly[] = {Manifest::TYPE_PLATFORM_APP};
+  static const std::string ui_hashed(kUiExtensionHashedId);
+  static const char* const kBlockUi[] = {ui_hashed.c_str()};
+  std::string near_ui(kUiExtensionId);
+  near_ui[0] = near_ui[0] == 'a' ? 'b' : 'a';
+  const HashedExtensionId ui(kUiExtensionId);
+  const HashedExtensionId near(near_ui);
+  const HashedExtensionId switched(kId);
+  const HashedExtensionId plain(kOtherId);
+  ScopedAllowlistedExtensionIdsForTest allowlist(kId);
+
+  const FeatureRecord typed = {.name = "f", .extension_types = kAppsOnly};
+  const FeatureRecord listed = {.name = "f", .allowlist = kAllowlist};
+  const FeatureRecord located = {.name = "f",
+                                 .location = Feature::COMPONENT_LOCATION};
+  const FeatureRecord versioned = {.name = "f", .min_manifest_version = 3};
+  const FeatureRecord capped = {.name = "f", .max_manifest_version = 2};
+  const FeatureRecord blocked = {.name = "f", .blocklist = kBlockUi};
+  struct Case {
+    const FeatureRecord* record;
+    const HashedExtensionId* id;
+    int manifest_version;
+    Feature::AvailabilityResult result;
+  } cases[] = {
+      {&typed, &ui, 3, Feature::IS_AVAILABLE},
+      {&typed, &switched, 3, Feature::INVALID_TYPE},
+      {&typed, &near, 3, Feature::INVALID_TYPE},
+      {&listed, &ui, 3, Feature::IS_AVAILABLE},
+      {&listed, &switched, 3, Feature::IS_AVAILABLE},
+      {&listed, &near, 3, Feature::NOT_FOUND_IN_ALLOWLIST},
+      {&listed, &plain, 3, Feature::NOT_FOUND_IN_ALLOWLIST},
+      {&located, &ui, 3, Feature::IS_AVAILABLE},
+      {&located, &switched, 3, Feature::IS_AVAILABLE},
+      {&located, &near, 3, Feature::INVALID_LOCATION},
+      {&located, &plain, 3, Feature::INVALID_LOCATION},
+      {&versioned, &ui, 2, Feature::IS_AVAILABLE},
+      {&versioned, &switched, 2, Feature::INVALID_MIN_MANIFEST_VERSION},
+      {&versioned, &near, 2, Feature::INVALID_MIN_MANIFEST_VERSION},
+      // No exemption from the blocklist or the maximum version.
+      {&capped, &ui, 3, Feature::INVALID_MAX_MANIFEST_VERSION},
+      {&blocked, &ui, 3, Feature::FOUND_IN_BLOCKLIST},
+  };
+  for (const Case& c : cases) {
+    Feature::Availability availability =
+        TestManifest(*c.record, Loc::kUnpacked, Manifest::TYPE_EXTENSION,
+                     c.manifest_version, *c.id);
+    EXPECT_EQ(availability.result(), c.result)
+        << c.id->value() << " " << c.manifest_version;
+  }
+  EXPECT_EQ(TestManifest(versioned, Loc::kUnpacked, Manifest::TYPE_EXTENSION, 2,
+                         switched)
+                .message(),
+            "'f' requires manifest version of at least 3.");
 }
 
 }  // namespace

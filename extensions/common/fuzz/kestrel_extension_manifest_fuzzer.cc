@@ -1,9 +1,11 @@
 // Manifest JSON through extension creation and the permissions parser, then
 // the availability of each declared permission in every context on every
-// platform.
+// platform, and the parsers of "action", "browser_action", "page_action",
+// "commands" and "didive_url_overrides".
 //
 // The first byte picks the install location and the creation flags; the
-// rest is the manifest.
+// rest is the manifest. A string under the top-level key
+// "allowlisted-extension-id" stands for that switch's value.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,10 +16,14 @@
 
 #include "base/json/json_reader.h"
 #include "base/values.h"
+#include "didive/common/extensions/api/commands/commands_handler.h"
+#include "didive/common/extensions/manifest_handlers/didive_url_overrides_handler.h"
 #include "didive/common/kestrel_constants.h"
+#include "extensions/common/api/extension_action/action_info.h"
 #include "extensions/common/extension.h"
 #include "extensions/common/extension_api.h"
 #include "extensions/common/features/feature_provider.h"
+#include "extensions/common/kestrel_ui_extension.h"
 #include "extensions/common/permissions/permissions_info.h"
 
 namespace extensions {
@@ -66,6 +72,42 @@ void CheckPermissions(const Extension& extension,
   }
 }
 
+void CheckManifestHandlers(const Extension& extension) {
+  struct ActionKey {
+    const char* key;
+    ActionInfo::Type type;
+  } const kActionKeys[] = {
+      {"action", ActionInfo::Type::kAction},
+      {"browser_action", ActionInfo::Type::kBrowser},
+      {"page_action", ActionInfo::Type::kPage},
+  };
+  for (const ActionKey& action : kActionKeys) {
+    if (const base::Value::Dict* dict =
+            extension.manifest().FindDict(action.key)) {
+      std::string error;
+      std::unique_ptr<ActionInfo> info =
+          ExtensionActionManifest(*dict, action.type, &error);
+      // An action or an error, never both or neither.
+      if (!info == error.empty())
+        __builtin_trap();
+      if (info && info->open_in_kestrel != dict->contains("open_in_kestrel"))
+        __builtin_trap();
+    }
+  }
+  CommandsInfo commands;
+  std::string error;
+  if (!CommandsHandler::Parse(extension, &commands, &error) && error.empty())
+    __builtin_trap();
+  URLOverrides overrides;
+  error.clear();
+  if (URLOverridesHandler::Parse(extension, &overrides, &error)) {
+    if (overrides.pages.size() > 1 && !IsUiExtensionId(extension.id()))
+      __builtin_trap();
+  } else if (error.empty()) {
+    __builtin_trap();
+  }
+}
+
 }  // namespace
 }  // namespace extensions
 
@@ -81,7 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const mojom::ManifestLocation location =
       kLocations[selector % std::size(kLocations)];
   const int flags =
-      (selector & 0x10) ? Extension::FROM_WEBSTORE : Extension::NO_FLAGS;
+      ((selector & 0x10) ? Extension::FROM_WEBSTORE : Extension::NO_FLAGS) |
+      ((selector & 0x40) ? Extension::KESTREL_CONTEXTUAL_IDENTITIES
+                         : Extension::NO_FLAGS);
+  std::optional<ScopedAllowlistedExtensionIdsForTest> allowlist;
+  if (const std::string* ids = manifest->FindString("allowlisted-extension-id"))
+    allowlist.emplace(*ids);
   // Half the inputs are the UI extension, the rest another id.
   const char* id = (selector & 0x20) ? kestrel::kUiExtensionId
                                      : "abcdefghijklmnopabcdefghijklmnop";
@@ -92,5 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   CheckPermissions(*extension, extension->api_permissions());
   CheckPermissions(*extension, extension->optional_api_permissions());
+  CheckManifestHandlers(*extension);
   return 0;
 }

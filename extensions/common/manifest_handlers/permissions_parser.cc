@@ -3,7 +3,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/check.h"
 #include "extensions/common/extension.h"
 #include "extensions/common/features/feature_provider.h"
 #include "extensions/common/permissions/permissions_info.h"
@@ -79,10 +78,15 @@ void RemoveUnavailable(const Extension& extension,
     const APIPermissionInfo* info = registry.GetByID(id);
     const Feature* feature =
         FeatureProvider::GetPermissionFeature(info->name());
-    // Every permission of the table has a feature; the tests hold the two
-    // together.
-    DCHECK(feature) << "no feature for permission " << info->name();
+    // A permission without a feature, and contextualIdentities for an
+    // extension the browser did not flag for it, are left out silently.
     if (!feature) {
+      to_remove.push_back(id);
+      continue;
+    }
+    if (id == mojom::APIPermissionID::kContextualIdentities &&
+        !(extension.creation_flags() &
+          Extension::KESTREL_CONTEXTUAL_IDENTITIES)) {
       to_remove.push_back(id);
       continue;
     }

@@ -22,7 +22,9 @@ class PermissionsParser {
 
   // Leaves out, with an install warning giving the reason, each permission
   // whose feature is not available to the extension on `platform`. A
-  // web-store extension keeps "experimental".
+  // web-store extension keeps "experimental". A permission without a
+  // feature, and contextualIdentities without the creation flag
+  // KESTREL_CONTEXTUAL_IDENTITIES, are left out without a warning.
   static void Finalize(Extension* extension, Feature::Platform platform);
 };
 

@@ -168,5 +168,39 @@ TEST(PermissionsParserTest, ExperimentalKeptForWebStore) {
             }));
 }
 
+// contextualIdentities stays only with the browser's creation flag; without
+// it the permission goes silently, beside one that is warned about.
+TEST(PermissionsParserTest, ContextualIdentitiesNeedsCreationFlag) {
+  constexpr char kManifest[] =
+      R"({"permissions": ["contextualIdentities", "kestrelPrivate", "tabs"]})";
+  struct Case {
+    int flags;
+    bool kept;
+  } cases[] = {
+      {Extension::NO_FLAGS, false},
+      {Extension::FROM_WEBSTORE, false},
+      {Extension::KESTREL_CONTEXTUAL_IDENTITIES, true},
+      {Extension::KESTREL_CONTEXTUAL_IDENTITIES | Extension::FROM_WEBSTORE,
+       true},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    scoped_refptr<Extension> extension =
+        Load(kManifest, &error, mojom::ManifestLocation::kInternal, c.flags);
+    ASSERT_TRUE(extension) << error;
+    EXPECT_EQ(extension->HasAPIPermission(ID::kContextualIdentities), c.kept)
+        << c.flags;
+    EXPECT_TRUE(extension->HasAPIPermission(ID::kTab)) << c.flags;
+    EXPECT_EQ(extension->install_warnings(),
+              (std::vector<InstallWarning>{
+                  {"'kestrelPrivate' is not allowed for specified extension "
+                   "ID.",
+                   "permissions", "kestrelPrivate"},
+              }))
+        << c.flags;
+  }
+  EXPECT_EQ(Extension::KESTREL_CONTEXTUAL_IDENTITIES, 32768);
+}
+
 }  // namespace
 }  // namespace extensions

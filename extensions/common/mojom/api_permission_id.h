@@ -12,6 +12,7 @@ enum class APIPermissionID : int64_t {
   kInvalid = -1,
   kUnknown = 0,
 
+  kCommandsAccessibility = 32,
   kExperimental = 61,
   kManagement = 98,
   kTab = 105,

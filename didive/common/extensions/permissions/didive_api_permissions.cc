@@ -8,6 +8,8 @@ using ID = mojom::APIPermissionID;
 constexpr uint64_t kCannotBeOptional = APIPermissionInfo::kFlagCannotBeOptional;
 
 constexpr APIPermissionInfo::InitInfo kPermissionsToRegister[] = {
+    {ID::kCommandsAccessibility, "commands.accessibility",
+     APIPermissionInfo::kFlagNone, nullptr},
     {ID::kExperimental, "experimental", kCannotBeOptional, nullptr},
     {ID::kManagement, "management", APIPermissionInfo::kFlagNone, nullptr},
     {ID::kTab, "tabs", APIPermissionInfo::kFlagNone, nullptr},
