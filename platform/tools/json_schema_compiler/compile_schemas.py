@@ -27,6 +27,7 @@ namespace uniqueness and resolve $refs, but are not written.
 
 import argparse
 import json
+import math
 import os
 import re
 import sys
@@ -109,11 +110,26 @@ def strip_comments(text):
     return ''.join(out)
 
 
+def _reject_constant(name):
+    # Python's reader takes NaN and Infinity, which are not JSON: the
+    # minified text would not parse at run time.
+    raise ValueError('"%s" is not a JSON number' % name)
+
+
+def _finite_float(text):
+    value = float(text)
+    if not math.isfinite(value):
+        raise ValueError('"%s" is out of the range of a number' % text)
+    return value
+
+
 def load_schema_file(filename, text):
     """Parses one schema file; returns its namespace object."""
     try:
         data = json.loads(strip_comments(text),
-                          object_pairs_hook=_reject_duplicates)
+                          object_pairs_hook=_reject_duplicates,
+                          parse_constant=_reject_constant,
+                          parse_float=_finite_float)
     except ValueError as e:
         raise CompileError(filename, '(file)', 'not valid JSON: %s' % e)
     if (not isinstance(data, list) or len(data) != 1
@@ -284,9 +300,11 @@ class Checker:
             if type_id in self.type_ids:
                 self.fail(item + '.id', 'type id "%s" defined twice' % type_id)
             self.type_ids[type_id] = filename
+        # Functions and events are members of the same object at run time,
+        # so a name is unique across both.
+        names = set()
         for key, known in (('functions', FUNCTION_KEYS), ('events',
                                                            EVENT_KEYS)):
-            names = set()
             for i, function in enumerate(namespace.get(key, [])):
                 item = '%s.%s[%d]' % (path, key, i)
                 self.check_function(item, function, known)

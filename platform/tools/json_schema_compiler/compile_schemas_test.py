@@ -226,6 +226,8 @@ class FailureTest(unittest.TestCase):
              '[0].functions[1].name: "get" named twice'),
             (lambda n: n['events'].append(copy.deepcopy(n['events'][0])),
              '[0].events[1].name: "onChanged" named twice'),
+            (lambda n: n['events'][0].update(name='get'),
+             '[0].events[0].name: "get" named twice'),
             (lambda n: n['functions'][0]['parameters'][1].update(name='id'),
              '[0].functions[0].parameters[1].name: parameter "id" named '
              'twice'),
@@ -260,6 +262,15 @@ class FailureTest(unittest.TestCase):
              ' "properties": {"x": {"type": "string"}, "x": {"type": '
              '"integer"}}}]}]', 'not valid JSON: duplicate key "x"'),
             ('[{"namespace": "a",}]', 'not valid JSON'),
+            ('[{"namespace": "a", "types": [{"id": "a.N", "type": "number",'
+             ' "minimum": NaN}]}]', 'not valid JSON: "NaN" is not a JSON '
+             'number'),
+            ('[{"namespace": "a", "types": [{"id": "a.N", "type": "number",'
+             ' "maximum": -Infinity}]}]', 'not valid JSON: "-Infinity" is '
+             'not a JSON number'),
+            ('[{"namespace": "a", "types": [{"id": "a.N", "type": "number",'
+             ' "maximum": 1e400}]}]', 'not valid JSON: "1e400" is out of '
+             'the range of a number'),
         ]:
             with self.subTest(content=content):
                 with self.assertRaises(compile_schemas.CompileError) as raised:

@@ -151,7 +151,7 @@ std::string RenderNamed(std::string_view name, const base::Value::Dict& spec) {
 
 std::string RenderBound(const base::Value::Dict& spec, std::string_view key) {
   std::optional<double> bound = spec.FindDouble(key);
-  return bound ? base::NumberToString(static_cast<int>(*bound)) : "";
+  return bound ? base::NumberToString(*bound) : "";
 }
 
 std::string RenderValue(const base::Value::Dict& spec) {
@@ -162,6 +162,13 @@ std::string RenderValue(const base::Value::Dict& spec) {
     std::string text;
     for (const base::Value& choice : *choices) {
       text += (text.empty() ? "" : " or ") + RenderValue(choice.GetDict());
+    }
+    return text;
+  }
+  if (const base::Value::List* values = spec.FindList("enum")) {
+    std::string text = "one of ";
+    for (size_t i = 0; i < values->size(); ++i) {
+      text += (i ? ", \"" : "\"") + (*values)[i].GetString() + "\"";
     }
     return text;
   }
@@ -196,6 +203,9 @@ std::string RenderValue(const base::Value::Dict& spec) {
     if (!min.empty()) {
       return *type + " of at least " + min;
     }
+    if (!max.empty()) {
+      return *type + " of at most " + max;
+    }
   }
   return *type;
 }
@@ -224,15 +234,7 @@ std::string RenderMember(std::string_view kind, const base::Value::Dict& f) {
 }
 
 std::string RenderType(const base::Value::Dict& type) {
-  std::string text = "- type `" + *type.FindString("id") + "`: ";
-  if (const base::Value::List* values = type.FindList("enum")) {
-    text += "one of ";
-    for (size_t i = 0; i < values->size(); ++i) {
-      text += (i ? ", \"" : "\"") + (*values)[i].GetString() + "\"";
-    }
-    return text;
-  }
-  return text + RenderValue(type);
+  return "- type `" + *type.FindString("id") + "`: " + RenderValue(type);
 }
 
 size_t Count(const base::Value::Dict& schema, std::string_view key) {
@@ -347,7 +349,8 @@ TEST(KestrelGeneratedSchemasTest, ProductNamespacesRenderTheListing) {
     if (SortProperties(expected) != actual) {
       ADD_FAILURE() << "first difference at line " << i + 1
                     << " of kestrel_api_listing.golden:\n  listing: "
-                    << expected << "\n  schemas: " << rendered[i];
+                    << expected << "\n  schemas: "
+                    << (i < rendered.size() ? rendered[i] : actual);
       break;
     }
   }
@@ -364,8 +367,9 @@ TEST(KestrelGeneratedSchemasTest, PropertyOrderIsIgnoredAndNothingElse) {
 
 // The product's members in the engine's namespaces ------------------------
 
-// The spec at a path of names: a type id, then "properties.<name>",
-// "functions.<name>", "events.<name>", "parameters.<name>" steps.
+// The schema object at a path of "<kind>/<name>" steps joined by '/':
+// "types/<id>", "functions/<name>", "events/<name>", "parameters/<name>",
+// "properties/<name>".
 const base::Value::Dict* FindMember(const base::Value::Dict& schema,
                                     std::string_view path) {
   std::vector<std::string> steps;
@@ -410,7 +414,8 @@ const base::Value::Dict* FindMember(const base::Value::Dict& schema,
 struct AddedMember {
   std::string_view namespace_name;
   std::string path;
-  // "$ref:<id>" for a reference, else the "type".
+  // "$ref:<id>" for a reference, "<item type>[]" for an array, else the
+  // "type".
   std::string_view type;
   bool optional;
 };
@@ -458,7 +463,7 @@ std::vector<AddedMember> AddedMembers() {
        {"kestrelLockPattern", "string"},
        {"kestrelKeepAwake", "boolean"},
        {"homepageUrl", "string"},
-       {"alertStates", "array"},
+       {"alertStates", "string[]"},
        {"pwaId", "string"},
        {"urlPwaId", "string"}});
   add("tabs", kCreate,
@@ -537,7 +542,7 @@ std::vector<AddedMember> AddedMembers() {
       "types/developerPrivate.ExtensionConfigurationUpdate/properties/",
       {{"spanningMode", "$ref:developerPrivate.KestrelSpanningMode"},
        {"spanningIsolatedPartitionId", "string"},
-       {"spanningMultiplexEnabledChildren", "array"}});
+       {"spanningMultiplexEnabledChildren", "string[]"}});
   // Members that are not optional.
   members.push_back({"windows",
                      "events/onKestrelControllerChanged/parameters/details",
@@ -572,6 +577,8 @@ TEST(KestrelGeneratedSchemasTest, EngineNamespacesCarryTheProductsMembers) {
       const std::string* ref = spec->FindString("$ref");
       ASSERT_TRUE(ref);
       EXPECT_EQ(*ref, member.type.substr(5));
+    } else if (member.type.ends_with("[]")) {
+      EXPECT_EQ(RenderValue(*spec), member.type);
     } else {
       const std::string* type = spec->FindString("type");
       ASSERT_TRUE(type);
@@ -625,6 +632,11 @@ TEST(KestrelGeneratedSchemasTest, ViewAndContextTypesInOrder) {
   EXPECT_EQ(EnumValues("tabs", "tabs.TabDockedMode"),
             (std::vector<std::string>{"undocked", "groupStart", "groupEnd",
                                       "windowStart", "windowEnd"}));
+  EXPECT_EQ(EnumValues("windows", "windows.MosaicLayoutOrientation"),
+            (std::vector<std::string>{"horizontal", "vertical"}));
+  EXPECT_EQ(
+      EnumValues("developerPrivate", "developerPrivate.KestrelSpanningMode"),
+      (std::vector<std::string>{"SPANS", "ISOLATED", "MULTIPLEX"}));
 }
 
 }  // namespace
