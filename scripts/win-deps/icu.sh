@@ -33,7 +33,7 @@ rm -rf "$out"
 mkdir -p "$out/include" "$out/lib" "$out/obj/common" "$out/obj/data"
 
 # The common library: every source of source/common, without autotools.
-jobs=${KESTREL_WIN_DEPS_JOBS:-5}
+jobs=${KESTREL_WIN_DEPS_JOBS:-$(nproc)}
 find "$src/common" -maxdepth 1 -name '*.cpp' -print0 |
   xargs -0 -P "$jobs" -I{} sh -c '
     f=$1; shift

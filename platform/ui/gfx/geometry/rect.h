@@ -4,18 +4,14 @@
 #include <algorithm>
 #include <ostream>
 
+#include "ui/gfx/geometry/size.h"
+
 namespace gfx {
 
 struct Point {
   int x = 0;
   int y = 0;
   friend bool operator==(const Point&, const Point&) = default;
-};
-
-struct Size {
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const Size&, const Size&) = default;
 };
 
 struct Vector2d {

@@ -10,8 +10,8 @@ LocalFrameView::LocalFrameView(LocalFrame& frame) : frame_(&frame) {}
 LocalFrameView::~LocalFrameView() = default;
 
 gfx::Rect LocalFrameView::VisibleContentRect() const {
-  return gfx::Rect(scroll_offset_.x, scroll_offset_.y, viewport_size_.width,
-                   viewport_size_.height);
+  return gfx::Rect(scroll_offset_.x, scroll_offset_.y, viewport_size_.width(),
+                   viewport_size_.height());
 }
 
 gfx::Rect LocalFrameView::DocumentToViewport(const gfx::Rect& rect) const {

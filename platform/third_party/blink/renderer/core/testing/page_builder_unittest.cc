@@ -17,6 +17,7 @@
 #include "third_party/blink/renderer/core/html/forms/text_control_element.h"
 #include "third_party/blink/renderer/core/layout/text_grid.h"
 #include "third_party/blink/renderer/platform/timer.h"
+#include "ui/gfx/geometry/size.h"
 
 namespace blink {
 namespace {
@@ -56,9 +57,10 @@ void ExpectOffsetsRoundTrip(const Node& scope, const std::u16string& text) {
       EXPECT_EQ(TextLength(range), end - offset);
     }
   }
-  // Past the end clamps to the end.
+  // Past the end clamps to the end, before the start to the start.
   EXPECT_EQ(TextOffsetOf(scope, PositionAtTextOffset(scope, length + 5)),
             length);
+  EXPECT_EQ(TextOffsetOf(scope, PositionAtTextOffset(scope, -3)), 0);
 }
 
 TEST_F(PageBuilderTest, TextAreaOffsetsRoundTrip) {
@@ -128,6 +130,10 @@ TEST_F(PageBuilderTest, GridRectsVisibleBoundsAndHits) {
   EXPECT_EQ(VisibleBoundsInViewport(*field), gfx::Rect(10, 0, 200, 34));
   builder_.SetScrollOffset({0, 500});
   EXPECT_TRUE(VisibleBoundsInViewport(*field).IsEmpty());
+  // A smaller viewport cuts the box at its right and bottom edges.
+  builder_.SetScrollOffset({0, 0});
+  builder_.SetViewportSize(gfx::Size(100, 40));
+  EXPECT_EQ(VisibleBoundsInViewport(*field), gfx::Rect(10, 20, 90, 20));
 
   struct Hit {
     gfx::Point point;

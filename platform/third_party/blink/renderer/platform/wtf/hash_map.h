@@ -15,7 +15,10 @@ template <typename T>
 struct DefaultHash : std::hash<T> {};
 template <>
 struct DefaultHash<String> {
-  size_t operator()(const String& s) const { return s.Hash(); }
+  // The null string equals the empty one, so it hashes as the empty one.
+  size_t operator()(const String& s) const {
+    return s.IsNull() ? StringHasher::Hash24(nullptr, 0) : s.Hash();
+  }
 };
 
 template <typename K, typename V>

@@ -107,6 +107,7 @@ int TextOffsetOf(const Node& scope, const Position& position) {
 }
 
 Position PositionAtTextOffset(const Node& scope, int offset) {
+  offset = std::max(offset, 0);
   Position result;
   Position previous;
   bool previous_is_text = false;

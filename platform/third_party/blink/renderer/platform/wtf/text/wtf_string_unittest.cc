@@ -58,6 +58,11 @@ TEST(WTFStringTest, HashIsTwentyFourBitsNeverZeroAndFollowsTheText) {
   map[String(u"key")] = 1;
   EXPECT_TRUE(map.Contains(String(std::u16string(u"key"))));
   EXPECT_FALSE(map.Contains(String(u"other")));
+  // Equal keys are one key, the null and the empty string too.
+  map[String()] = 2;
+  EXPECT_TRUE(map.Contains(String(u"")));
+  map[String(u"")] = 3;
+  EXPECT_EQ(map.size(), 2u);
 }
 
 TEST(WTFStringTest, ConversionsAndSearch) {
