@@ -36,6 +36,7 @@ targets=(
   "services/device/geolocation/network_location_response_fuzzer:services/device/geolocation/fuzz/corpus"
   "platform/base/json_differential_fuzzer:platform/base/json/fuzz/differential_corpus,platform/base/json/fuzz/corpus,didive/browser/kestrel_mcp/fuzz/owner_config_corpus,didive/browser/kestrel_mcp/fuzz/companion_server_corpus,didive/browser/kestrel_mcp/fuzz/browser_bridge_corpus"
   "extensions/argument_validator_fuzzer:platform/extensions/renderer/bindings/fuzz/corpus"
+  "content/kestrel_devtools_service_worker_fuzzer:content/browser/devtools/protocol/fuzz/corpus"
 )
 
 names=()

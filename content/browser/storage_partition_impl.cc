@@ -4,7 +4,9 @@ namespace content {
 
 StoragePartitionImpl::StoragePartitionImpl(BrowserContext* browser_context,
                                            const StoragePartitionConfig& config)
-    : browser_context_(browser_context), config_(config) {}
+    : browser_context_(browser_context),
+      config_(config),
+      service_worker_context_(this) {}
 
 StoragePartitionImpl::~StoragePartitionImpl() = default;
 

@@ -35,6 +35,11 @@ class StoragePartitionImpl : public StoragePartition {
   // and after one for a site instance without an id.
   const std::string& stamped_kestrel_id() const { return stamped_kestrel_id_; }
 
+  // Whether the partition belongs to a guest (set by whoever makes the
+  // guest's partition).
+  bool is_guest() const { return is_guest_; }
+  void set_is_guest(bool is_guest) { is_guest_ = is_guest; }
+
  private:
   // Writes the stamp as it creates a render process.
   friend class RenderProcessHostImpl;
@@ -43,6 +48,7 @@ class StoragePartitionImpl : public StoragePartition {
   const StoragePartitionConfig config_;
   ServiceWorkerContextWrapper service_worker_context_;
   std::string stamped_kestrel_id_;
+  bool is_guest_ = false;
 };
 
 }  // namespace content
