@@ -1,6 +1,7 @@
 #include "content/public/browser/browser_context.h"
 
 #include "base/check.h"
+#include "content/browser/push_messaging/push_messaging_router.h"
 #include "content/browser/renderer_host/spare_render_process_host_manager_impl.h"
 #include "content/browser/site_info.h"
 #include "content/browser/storage_partition_impl.h"
@@ -69,6 +70,21 @@ StoragePartitionImplMap* BrowserContext::GetStoragePartitionImplMap() {
     storage_partition_map_ = std::make_unique<StoragePartitionImplMap>(this);
   }
   return storage_partition_map_.get();
+}
+
+void BrowserContextDeliverPushMessage(
+    BrowserContext* browser_context,
+    const std::string& kestrel_partition_id,
+    const GURL& origin,
+    int64_t service_worker_registration_id,
+    const std::string& message_id,
+    std::optional<std::string> payload,
+    bool flag,
+    base::OnceCallback<void(blink::mojom::PushEventStatus)> callback) {
+  PushMessagingRouter::DeliverMessage(browser_context, kestrel_partition_id,
+                                      origin, service_worker_registration_id,
+                                      message_id, std::move(payload), flag,
+                                      std::move(callback));
 }
 
 }  // namespace content

@@ -82,6 +82,7 @@ StoragePartitionImpl::StoragePartitionImpl(BrowserContext* browser_context,
                                            const StoragePartitionConfig& config)
     : browser_context_(browser_context),
       config_(config),
+      service_worker_context_(this),
       network_context_(
           StoragePartitionInitNetworkContext(browser_context, config)) {}
 

@@ -61,6 +61,11 @@ class StoragePartitionImpl : public StoragePartition {
     return network_context_.get();
   }
 
+  // Whether the partition belongs to a guest (set by whoever makes the
+  // guest's partition).
+  bool is_guest() const { return is_guest_; }
+  void set_is_guest(bool is_guest) { is_guest_ = is_guest; }
+
  private:
   // Writes the stamp as it creates a render process.
   friend class RenderProcessHostImpl;
@@ -70,6 +75,7 @@ class StoragePartitionImpl : public StoragePartition {
   ServiceWorkerContextWrapper service_worker_context_;
   std::string stamped_kestrel_id_;
   std::unique_ptr<network::NetworkContext> network_context_;
+  bool is_guest_ = false;
 };
 
 }  // namespace content

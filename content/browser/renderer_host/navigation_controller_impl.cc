@@ -8,6 +8,18 @@ NavigationControllerImpl::NavigationControllerImpl(
 
 NavigationControllerImpl::~NavigationControllerImpl() = default;
 
+NavigationController::LoadURLParams::LoadURLParams(const GURL& url)
+    : url(url) {}
+NavigationController::LoadURLParams::LoadURLParams(const LoadURLParams&) =
+    default;
+NavigationController::LoadURLParams&
+NavigationController::LoadURLParams::operator=(const LoadURLParams&) = default;
+NavigationController::LoadURLParams::~LoadURLParams() = default;
+
+void NavigationControllerImpl::LoadURLWithParams(const LoadURLParams& params) {
+  last_load_params_ = params;
+}
+
 BrowserContext* NavigationControllerImpl::GetBrowserContext() {
   return browser_context_;
 }

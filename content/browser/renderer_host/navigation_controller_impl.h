@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "content/public/browser/navigation_controller.h"
@@ -18,6 +19,12 @@ class NavigationControllerImpl : public NavigationController {
   NavigationControllerImpl& operator=(const NavigationControllerImpl&) = delete;
   ~NavigationControllerImpl() override;
 
+  // Nothing loads here: the load is recorded.
+  void LoadURLWithParams(const LoadURLParams& params);
+  const std::optional<LoadURLParams>& last_load_params() const {
+    return last_load_params_;
+  }
+
   // NavigationController:
   BrowserContext* GetBrowserContext() override;
   SessionStorageNamespace* GetSessionStorageNamespace(
@@ -29,6 +36,7 @@ class NavigationControllerImpl : public NavigationController {
   BrowserContext* const browser_context_;
   std::map<StoragePartitionConfig, std::unique_ptr<SessionStorageNamespace>>
       session_storage_namespace_map_;
+  std::optional<LoadURLParams> last_load_params_;
 };
 
 }  // namespace content

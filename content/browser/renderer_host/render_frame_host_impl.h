@@ -2,6 +2,7 @@
 #define CONTENT_BROWSER_RENDERER_HOST_RENDER_FRAME_HOST_IMPL_H_
 
 #include "base/memory/scoped_refptr.h"
+#include "base/memory/weak_ptr.h"
 #include "content/browser/site_info.h"
 #include "content/browser/site_instance_impl.h"
 #include "url/gurl.h"
@@ -40,11 +41,16 @@ class RenderFrameHostImpl {
   const GURL& GetLastCommittedURL() const { return last_committed_url_; }
   void SetLastCommittedUrl(const GURL& url) { last_committed_url_ = url; }
 
+  base::WeakPtr<RenderFrameHostImpl> GetWeakPtr() {
+    return weak_factory_.GetWeakPtr();
+  }
+
  private:
   scoped_refptr<SiteInstanceImpl> site_instance_;
   FrameTreeNode* const frame_tree_node_;
   SiteInfo last_committed_url_derived_site_info_;
   GURL last_committed_url_;
+  base::WeakPtrFactory<RenderFrameHostImpl> weak_factory_{this};
 };
 
 }  // namespace content

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/memory/weak_ptr.h"
 #include "content/browser/renderer_host/frame_tree_node.h"
 #include "content/browser/renderer_host/navigation_controller_impl.h"
 #include "content/public/browser/web_contents.h"
@@ -49,6 +50,10 @@ class WebContentsImpl : public WebContents {
   // The URL the contents was made for.
   const GURL& initial_url() const { return initial_url_; }
 
+  base::WeakPtr<WebContentsImpl> GetWeakPtr() {
+    return weak_factory_.GetWeakPtr();
+  }
+
   // WebContents:
   BrowserContext* GetBrowserContext() override;
   const std::string& GetKestrelId() override;
@@ -62,6 +67,7 @@ class WebContentsImpl : public WebContents {
   NavigationControllerImpl controller_;
   std::unique_ptr<FrameTreeNode> primary_frame_tree_node_;
   GURL initial_url_;
+  base::WeakPtrFactory<WebContentsImpl> weak_factory_{this};
 };
 
 }  // namespace content

@@ -1,11 +1,15 @@
 #ifndef CONTENT_PUBLIC_BROWSER_BROWSER_CONTEXT_H_
 #define CONTENT_PUBLIC_BROWSER_BROWSER_CONTEXT_H_
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/values.h"
+#include "base/functional/callback.h"
 #include "content/public/browser/storage_partition.h"
+#include "third_party/blink/public/mojom/service_worker/push_event_status.mojom.h"
 #include "url/gurl.h"
 
 namespace content {
@@ -60,6 +64,20 @@ class BrowserContext {
 
   std::unique_ptr<StoragePartitionImplMap> storage_partition_map_;
 };
+
+// Delivers a push message to the service-worker registration
+// `service_worker_registration_id` of `origin`, in the origin's partition
+// within `kestrel_partition_id` (created when missing). `callback` gets
+// the outcome of the push event.
+void BrowserContextDeliverPushMessage(
+    BrowserContext* browser_context,
+    const std::string& kestrel_partition_id,
+    const GURL& origin,
+    int64_t service_worker_registration_id,
+    const std::string& message_id,
+    std::optional<std::string> payload,
+    bool flag,
+    base::OnceCallback<void(blink::mojom::PushEventStatus)> callback);
 
 }  // namespace content
 

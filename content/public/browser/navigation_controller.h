@@ -1,7 +1,13 @@
 #ifndef CONTENT_PUBLIC_BROWSER_NAVIGATION_CONTROLLER_H_
 #define CONTENT_PUBLIC_BROWSER_NAVIGATION_CONTROLLER_H_
 
+#include <optional>
 #include <string>
+
+#include "base/memory/scoped_refptr.h"
+#include "content/public/browser/site_instance.h"
+#include "url/gurl.h"
+#include "url/origin.h"
 
 namespace content {
 
@@ -12,6 +18,24 @@ class StoragePartitionConfig;
 // A tab's navigation history and its session storage.
 class NavigationController {
  public:
+  // What a browser-started load asks for.
+  struct LoadURLParams {
+    explicit LoadURLParams(const GURL& url);
+    LoadURLParams(const LoadURLParams&);
+    LoadURLParams& operator=(const LoadURLParams&);
+    ~LoadURLParams();
+
+    GURL url;
+    GURL referrer;
+    std::string referrer_policy;
+    std::string transition_type;
+    // The DevTools token of the frame to load in; empty for the main frame.
+    std::string frame_token;
+    std::optional<url::Origin> initiator_origin;
+    // The site instance of the load's initiator, when there is one.
+    scoped_refptr<SiteInstance> source_site_instance;
+  };
+
   virtual ~NavigationController() = default;
 
   virtual BrowserContext* GetBrowserContext() = 0;

@@ -1,12 +1,26 @@
 #include "content/browser/renderer_host/frame_tree_node.h"
 
+#include <string>
+
 #include "content/browser/renderer_host/render_frame_host_impl.h"
 
 namespace content {
 
+namespace {
+
+std::string NextDevToolsFrameToken() {
+  static int next = 1;
+  return "FRAME-" + std::to_string(next++);
+}
+
+}  // namespace
+
 FrameTreeNode::FrameTreeNode(WebContentsImpl* web_contents,
                              RenderFrameHostImpl* parent)
-    : web_contents_(web_contents), parent_(parent), render_manager_(this) {}
+    : web_contents_(web_contents),
+      parent_(parent),
+      devtools_frame_token_(NextDevToolsFrameToken()),
+      render_manager_(this) {}
 
 FrameTreeNode::~FrameTreeNode() {
   // Subframes go before the frame host they hang from.

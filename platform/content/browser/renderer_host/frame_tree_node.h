@@ -2,6 +2,7 @@
 #define CONTENT_BROWSER_RENDERER_HOST_FRAME_TREE_NODE_H_
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "content/browser/renderer_host/render_frame_host_manager.h"
@@ -29,6 +30,13 @@ class FrameTreeNode {
   }
   // The node of the main frame.
   FrameTreeNode* root();
+  // The frame's id for DevTools, unique in the process.
+  const std::string& devtools_frame_token() const {
+    return devtools_frame_token_;
+  }
+  const std::vector<std::unique_ptr<FrameTreeNode>>& children() const {
+    return children_;
+  }
 
   // A new subframe under the current frame host, starting in its site
   // instance. Lives until this node goes.
@@ -37,6 +45,7 @@ class FrameTreeNode {
  private:
   WebContentsImpl* const web_contents_;
   RenderFrameHostImpl* const parent_;
+  const std::string devtools_frame_token_;
   std::vector<std::unique_ptr<FrameTreeNode>> children_;
   RenderFrameHostManager render_manager_;
 };
