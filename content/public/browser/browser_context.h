@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "base/values.h"
 #include "base/functional/callback.h"
+#include "base/values.h"
 #include "content/public/browser/storage_partition.h"
 #include "third_party/blink/public/mojom/service_worker/push_event_status.mojom.h"
 #include "url/gurl.h"
