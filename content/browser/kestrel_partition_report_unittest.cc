@@ -13,11 +13,11 @@
 #include "content/browser/service_worker/service_worker_process_manager.h"
 #include "content/browser/site_instance_impl.h"
 #include "content/browser/storage_partition_impl.h"
-#include "content/public/browser/render_process_host_factory.h"
 #include "content/public/browser/storage_partition_config.h"
 #include "content/public/test/test_browser_context.h"
 #include "content/public/test/test_content_browser_client.h"
 #include "content/test/kestrel_report_test_base.h"
+#include "content/test/partition_render_process_host_factory.h"
 #include "gtest/gtest.h"
 
 namespace content {
@@ -153,29 +153,8 @@ TEST_F(KestrelPartitionReportTest, StampReportBlockKeysAndDump) {
   EXPECT_EQ("r", PartitionOf("q")->stamped_kestrel_id());
 }
 
-// Binds each new host to the partition it is told.
-class PartitionFactory : public RenderProcessHostFactory {
- public:
-  explicit PartitionFactory(StoragePartitionImpl* partition)
-      : partition_(partition) {
-    RenderProcessHostImpl::set_render_process_host_factory_for_testing(this);
-  }
-  ~PartitionFactory() override {
-    RenderProcessHostImpl::set_render_process_host_factory_for_testing(nullptr);
-  }
-
-  std::unique_ptr<RenderProcessHostImpl> CreateRenderProcessHost(
-      BrowserContext* browser_context,
-      SiteInstance* site_instance) override {
-    return std::make_unique<RenderProcessHostImpl>(browser_context, partition_);
-  }
-
- private:
-  StoragePartitionImpl* const partition_;
-};
-
 TEST_F(KestrelPartitionReportTest, AssignmentReportBlockKeysAndDump) {
-  PartitionFactory factory(PartitionOf("q"));
+  PartitionRenderProcessHostFactory factory(PartitionOf("q"));
   instances_.push_back(InstanceIn("https://a.test/", "p", "p"));
   RenderProcessHost* process = instances_.back()->GetOrCreateProcess();
   const std::string id = std::to_string(process->GetID());

@@ -110,6 +110,33 @@ TEST_F(KestrelPartitionScenariosTest, NavigationsKeepTheId) {
   EXPECT_EQ("p", tab->GetKestrelId());
 }
 
+// A frame host replaced by a navigation takes its subframes along: none
+// keeps pointing at it.
+TEST_F(KestrelPartitionScenariosTest, ReplacedFrameHostTakesItsSubframes) {
+  std::unique_ptr<WebContentsImpl> tab = NewTab("p");
+  FrameTreeNode* main_frame = tab->GetPrimaryFrameTreeNode();
+  RenderFrameHostImpl* first = Navigate(main_frame, GURL("https://a.test/"));
+  const scoped_refptr<SiteInstanceImpl> first_instance =
+      first->GetSiteInstance();
+  Navigate(main_frame->AddChild(), GURL("https://b.test/"),
+           /*is_browser_initiated=*/false);
+
+  // The same frame host commits a same-site page: the subframe stays.
+  EXPECT_EQ(first, Navigate(main_frame, GURL("https://a.test/x")));
+  EXPECT_EQ(1u, main_frame->child_count());
+
+  RenderFrameHostImpl* swapped = Navigate(main_frame, GURL("https://c.test/"));
+  ASSERT_NE(first_instance.get(), swapped->GetSiteInstance());
+  EXPECT_EQ(0u, main_frame->child_count());
+  FrameTreeNode* subframe = main_frame->AddChild();
+  EXPECT_EQ(swapped, subframe->parent());
+  EXPECT_EQ(swapped, Navigate(subframe, GURL("https://d.test/"),
+                              /*is_browser_initiated=*/false)
+                         ->GetMainFrame());
+  EXPECT_EQ("p",
+            subframe->current_frame_host()->GetSiteInstance()->GetKestrelId());
+}
+
 TEST_F(KestrelPartitionScenariosTest, NewWindows) {
   std::unique_ptr<WebContentsImpl> tab = NewTab("p");
   RenderFrameHostImpl* opener =

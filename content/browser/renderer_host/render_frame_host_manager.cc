@@ -63,6 +63,8 @@ RenderFrameHostImpl* RenderFrameHostManager::CommitNavigation(
   scoped_refptr<SiteInstanceImpl> site_instance =
       GetSiteInstanceForNavigation(request);
   if (site_instance.get() != current_frame_host_->GetSiteInstance()) {
+    // The subframes hang from the frame host being replaced.
+    frame_tree_node_->ResetChildren();
     current_frame_host_ = std::make_unique<RenderFrameHostImpl>(
         site_instance.get(), frame_tree_node_);
   }

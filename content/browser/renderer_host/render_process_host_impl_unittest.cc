@@ -9,9 +9,9 @@
 #include "content/browser/site_instance_impl.h"
 #include "content/browser/storage_partition_impl.h"
 #include "content/browser/url_info.h"
-#include "content/public/browser/render_process_host_factory.h"
 #include "content/public/test/test_browser_context.h"
 #include "content/public/test/test_content_browser_client.h"
+#include "content/test/partition_render_process_host_factory.h"
 #include "gtest/gtest.h"
 
 namespace content {
@@ -177,34 +177,10 @@ TEST_F(RenderProcessHostImplTest, UnmatchedServiceWorkerProcessGoesToAPage) {
   EXPECT_NE(worker_process, again->GetOrCreateProcess());
 }
 
-// Binds each new host to the partition it is told.
-class PartitionFactory : public RenderProcessHostFactory {
- public:
-  explicit PartitionFactory(StoragePartitionImpl* partition)
-      : partition_(partition) {
-    RenderProcessHostImpl::set_render_process_host_factory_for_testing(this);
-  }
-  ~PartitionFactory() override {
-    RenderProcessHostImpl::set_render_process_host_factory_for_testing(nullptr);
-  }
-
-  std::unique_ptr<RenderProcessHostImpl> CreateRenderProcessHost(
-      BrowserContext* browser_context,
-      SiteInstance* site_instance) override {
-    ++created_;
-    return std::make_unique<RenderProcessHostImpl>(browser_context, partition_);
-  }
-  int created() const { return created_; }
-
- private:
-  StoragePartitionImpl* const partition_;
-  int created_ = 0;
-};
-
 TEST_F(RenderProcessHostImplTest, TestFactoryMakesTheHosts) {
   auto* partition = static_cast<StoragePartitionImpl*>(
       context_.GetDefaultStoragePartitionForId("p"));
-  PartitionFactory factory(partition);
+  PartitionRenderProcessHostFactory factory(partition);
   EXPECT_EQ(
       &factory,
       RenderProcessHostImpl::get_render_process_host_factory_for_testing());

@@ -56,11 +56,10 @@ void SetDumpWithoutCrashingFunction(DumpWithoutCrashingFunction function) {
 
 bool DumpWithoutCrashing(const Location& location,
                          TimeDelta time_between_dumps) {
-  if (!ShouldDump(location, time_between_dumps)) {
-    return false;
-  }
+  // Without a handler nothing is written, so nothing is throttled either:
+  // the first call once one is installed still dumps.
   DumpWithoutCrashingFunction function = g_dump_function;
-  if (!function) {
+  if (!function || !ShouldDump(location, time_between_dumps)) {
     return false;
   }
   function(location);

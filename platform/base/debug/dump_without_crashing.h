@@ -14,10 +14,12 @@ using DumpWithoutCrashingFunction = void (*)(const Location& location);
 // Installs the handler (null uninstalls). Without one no dump is written.
 void SetDumpWithoutCrashingFunction(DumpWithoutCrashingFunction function);
 
-// Writes a dump for `location` unless the same call site (function, file and
-// line) had one less than `time_between_dumps` ago. The time of the last
-// dump per call site is kept under a lock, on the clock of TimeTicks::Now().
-// Returns whether the call site was due and a handler wrote a dump.
+// Writes a dump for `location` through the installed handler unless the
+// same call site (function, file and line) had one less than
+// `time_between_dumps` ago. The time of the last dump per call site is kept
+// under a lock, on the clock of TimeTicks::Now(); a call without a handler
+// writes nothing and leaves that time alone. Returns whether a dump was
+// written.
 bool DumpWithoutCrashing(const Location& location,
                          TimeDelta time_between_dumps);
 

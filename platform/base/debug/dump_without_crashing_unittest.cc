@@ -72,13 +72,15 @@ TEST_F(DumpWithoutCrashingTest, DumpCarriesTheKeysSetAtThatMoment) {
   EXPECT_EQ("two", recorder.GetValue("dup"));
 }
 
-TEST(DumpWithoutCrashingNoHandlerTest, NothingWrittenButTheSiteIsThrottled) {
+TEST(DumpWithoutCrashingNoHandlerTest, NothingWrittenAndNothingThrottled) {
   ClearMapsForTesting();
   const Location site("Report", "report_file", 10);
   EXPECT_FALSE(DumpWithoutCrashing(site, Seconds(600)));
+  // No dump was written for the site yet: the first one with a handler is
+  // due, the next within the interval is not.
   test::ScopedDumpRecorder dumps;
+  EXPECT_TRUE(DumpWithoutCrashing(site, Seconds(600)));
   EXPECT_FALSE(DumpWithoutCrashing(site, Seconds(600)));
-  EXPECT_TRUE(DumpWithoutCrashing(site, TimeDelta()));
   EXPECT_EQ(1u, dumps.dumps().size());
   ClearMapsForTesting();
 }

@@ -35,6 +35,10 @@ FrameTreeNode* FrameTreeNode::root() {
   return node;
 }
 
+void FrameTreeNode::ResetChildren() {
+  children_.clear();
+}
+
 FrameTreeNode* FrameTreeNode::AddChild() {
   auto child =
       std::make_unique<FrameTreeNode>(web_contents_, current_frame_host());

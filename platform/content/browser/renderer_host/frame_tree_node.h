@@ -39,8 +39,12 @@ class FrameTreeNode {
   }
 
   // A new subframe under the current frame host, starting in its site
-  // instance. Lives until this node goes.
+  // instance. Lives until this node goes or its frame host is replaced.
   FrameTreeNode* AddChild();
+  size_t child_count() const { return children_.size(); }
+  // Ends every subframe: they hang from the current frame host, so they go
+  // before it is replaced.
+  void ResetChildren();
 
  private:
   WebContentsImpl* const web_contents_;
