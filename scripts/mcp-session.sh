@@ -43,10 +43,13 @@ cleanup() {
 }
 kestrel_on_exit cleanup
 
+# Wine can take a while to start a program on a busy machine: wait up to a
+# minute for the stand-in's ready line, and no longer than it lives.
 record=""
-for _ in $(seq 150); do
+for _ in $(seq 600); do
   record=$(sed -n 's/^ready //p' "$standin_out" | tr -d '\r')
   [ -n "$record" ] && break
+  kill -0 "$standin" 2>/dev/null || break
   sleep 0.1
 done
 if [ -z "$record" ]; then
