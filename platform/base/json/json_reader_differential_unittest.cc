@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/json/json_reader.h"
+#include "base/json/test/json_mutator.h"
 #include "base/json/test/json_reference_reader.h"
 #include "base/values.h"
 #include "gtest/gtest.h"
@@ -400,34 +401,12 @@ TEST(JSONReaderDifferentialTest, MutatedDocuments) {
       '[', ']', '{', '}',    ',',    ':',    '"',    '\\',   'u',  'e', '-',
       '+', '.', '0', '1',    '9',    ' ',    '\n',   '\t',   '\0', '/', '*',
       'n', 't', 'f', '\x80', '\xC3', '\xED', '\xF4', '\xFF', 'd',  '8', 'E'};
-  uint32_t state = 2026;
-  auto next = [&state] {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  };
+  test::JSONMutator mutator(2026, std::string_view(kBytes, sizeof(kBytes)));
   int accepted = 0;
   for (std::string_view seed : kSeeds) {
     for (int round = 0; round < 2000; ++round) {
-      std::string json(seed);
-      const int edits = 1 + next() % 3;
-      for (int e = 0; e < edits; ++e) {
-        const size_t pos = next() % json.size();
-        const char byte = kBytes[next() % sizeof(kBytes)];
-        switch (next() % 3) {
-          case 0:
-            json[pos] = byte;
-            break;
-          case 1:
-            json.insert(json.begin() + pos, byte);
-            break;
-          default:
-            if (json.size() > 1) {
-              json.erase(pos, 1);
-            }
-            break;
-        }
-      }
-      accepted += ExpectSameAsReference(json, 1 + next() % 8) ? 1 : 0;
+      const std::string json = mutator.Mutate(seed);
+      accepted += ExpectSameAsReference(json, 1 + mutator.Next() % 8) ? 1 : 0;
     }
   }
   // The edits must leave a fair share of inputs valid to mean anything.

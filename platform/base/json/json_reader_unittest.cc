@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/json/json_writer.h"
+#include "base/json/test/json_mutator.h"
 #include "base/values.h"
 #include "gtest/gtest.h"
 
@@ -431,33 +432,11 @@ TEST(JSONReaderTest, SurvivesMutatedInput) {
                          'u', 'e',    '-',    '+',    '.',    '0',    '1', '9',
                          ' ', '\n',   '\t',   '\0',   '/',    '*',    'n', 't',
                          'f', '\x80', '\xC3', '\xED', '\xF4', '\xFF', 'd', '8'};
-  uint32_t state = 12345;
-  auto next = [&state] {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  };
+  test::JSONMutator mutator(12345, std::string_view(kBytes, sizeof(kBytes)));
   int accepted = 0;
   for (std::string_view seed : kSeeds) {
     for (int round = 0; round < 3000; ++round) {
-      std::string json(seed);
-      const int edits = 1 + next() % 3;
-      for (int e = 0; e < edits; ++e) {
-        const size_t pos = next() % json.size();
-        const char byte = kBytes[next() % sizeof(kBytes)];
-        switch (next() % 3) {
-          case 0:
-            json[pos] = byte;
-            break;
-          case 1:
-            json.insert(json.begin() + pos, byte);
-            break;
-          default:
-            if (json.size() > 1) {
-              json.erase(pos, 1);
-            }
-            break;
-        }
-      }
+      const std::string json = mutator.Mutate(seed);
       std::optional<Value> value = JSONReader::Read(json);
       if (!value) {
         continue;

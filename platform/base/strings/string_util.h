@@ -1,6 +1,10 @@
 #ifndef BASE_STRINGS_STRING_UTIL_H_
 #define BASE_STRINGS_STRING_UTIL_H_
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 namespace base {
 
 constexpr bool IsAsciiDigit(char c) {
@@ -17,6 +21,25 @@ constexpr int HexDigitToInt(char c) {
   if (IsAsciiDigit(c))
     return c - '0';
   return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : c - 'A' + 10;
+}
+
+// 'A'-'Z' lowered; every other byte as it is.
+constexpr char ToLowerASCII(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline std::string ToLowerASCII(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    c = ToLowerASCII(c);
+  return out;
+}
+
+// Whether `a` and `b` are equal once ASCII letters are lowered.
+inline bool EqualsCaseInsensitiveASCII(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return ToLowerASCII(x) == ToLowerASCII(y);
+  });
 }
 
 }  // namespace base

@@ -26,15 +26,6 @@ std::vector<std::string_view> SplitOn(std::string_view s, char sep) {
   }
 }
 
-std::string ToLowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 }  // namespace
 
 bool ParseIPv4Literal(std::string_view text, unsigned char bytes[4]) {
@@ -79,7 +70,7 @@ bool HostMappingRules::SetRulesFromString(std::string_view rules) {
     if (words.size() != 3 || words[0] != "MAP")
       return false;
     Rule rule;
-    rule.host = ToLowerAscii(words[1]);
+    rule.host = base::ToLowerASCII(words[1]);
     std::string_view replacement = words[2];
     size_t colon = replacement.find(':');
     if (colon != std::string_view::npos) {
@@ -103,7 +94,7 @@ bool HostMappingRules::SetRulesFromString(std::string_view rules) {
 
 std::optional<HostMappingRules::Endpoint> HostMappingRules::Map(
     std::string_view host) const {
-  std::string lower = ToLowerAscii(host);
+  std::string lower = base::ToLowerASCII(host);
   for (const Rule& rule : rules_) {
     if (rule.host == lower)
       return rule.endpoint;

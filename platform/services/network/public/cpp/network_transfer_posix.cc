@@ -17,7 +17,10 @@ namespace network::internal {
 
 namespace {
 
-// X509_V_ERR_HOSTNAME_MISMATCH, as libcurl's OpenSSL back end reports it.
+// libcurl's starting verify result (!X509_V_OK), still there when its own
+// check of the host name fails, which comes before it reads OpenSSL's.
+constexpr long kVerifyNameCheckFailed = 1;
+// X509_V_ERR_HOSTNAME_MISMATCH, should OpenSSL itself check the name.
 constexpr long kVerifyHostnameMismatch = 62;
 // X509_V_ERR_CERT_HAS_EXPIRED and X509_V_ERR_CERT_NOT_YET_VALID.
 constexpr long kVerifyCertExpired = 10;
@@ -107,7 +110,7 @@ int NetErrorFor(CURLcode code, CURL* curl, const TransferState& state) {
     case CURLE_PEER_FAILED_VERIFICATION: {
       long result = 0;
       curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &result);
-      if (result == kVerifyHostnameMismatch)
+      if (result == kVerifyNameCheckFailed || result == kVerifyHostnameMismatch)
         return net::ERR_CERT_COMMON_NAME_INVALID;
       if (result == kVerifyCertExpired || result == kVerifyCertNotYetValid)
         return net::ERR_CERT_DATE_INVALID;

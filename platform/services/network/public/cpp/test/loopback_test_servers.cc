@@ -10,6 +10,7 @@
 #include "base/json/json_writer.h"
 #include "base/run_loop.h"
 #include "base/strings/string_number_conversions.h"
+#include "base/strings/string_util.h"
 #include "base/values.h"
 #include "net/traffic_annotation/network_traffic_annotation.h"
 #include "services/network/public/cpp/simple_url_loader.h"
@@ -78,16 +79,8 @@ std::optional<std::string> Control(const std::string& method,
 
 std::optional<std::string> LoopbackTestServers::RecordedRequest::Header(
     std::string_view name) const {
-  auto lower = [](std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-  };
   for (const auto& [key, value] : headers) {
-    if (lower(key) == lower(name))
+    if (base::EqualsCaseInsensitiveASCII(key, name))
       return value;
   }
   return std::nullopt;

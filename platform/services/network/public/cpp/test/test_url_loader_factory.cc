@@ -50,8 +50,6 @@ void TestURLLoaderFactory::FailWith(size_t index, int net_error) {
 void TestURLLoaderFactory::Complete(size_t index, URLLoadResult result) {
   PendingLoad load = std::move(pending_[index]);
   pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
-  if (load.cancellation->IsCancelled())
-    return;
   std::move(load.done).Run(std::move(result));
 }
 

@@ -10,8 +10,9 @@
 namespace network {
 
 // A factory whose loads wait until the test completes them. Completions
-// run at once, on the calling sequence; a load whose loader is gone is
-// dropped silently, as the network factory drops it.
+// run at once, on the calling sequence, also for a load whose loader is
+// gone: a reply the network factory posted before the loader went away
+// still arrives, and the loader must drop it.
 class TestURLLoaderFactory : public SharedURLLoaderFactory {
  public:
   struct PendingLoad {
