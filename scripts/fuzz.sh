@@ -38,6 +38,7 @@ targets=(
   "platform/base/json_differential_fuzzer:platform/base/json/fuzz/differential_corpus,platform/base/json/fuzz/corpus,didive/browser/kestrel_mcp/fuzz/owner_config_corpus,didive/browser/kestrel_mcp/fuzz/companion_server_corpus,didive/browser/kestrel_mcp/fuzz/browser_bridge_corpus"
   "extensions/argument_validator_fuzzer:platform/extensions/renderer/bindings/fuzz/corpus"
   "third_party/blink/renderer/core/grammar_reply_fuzzer:third_party/blink/renderer/core/editing/spellcheck/fuzz/grammar_reply_corpus"
+  "third_party/blink/renderer/core/text_suggestion_backend_fuzzer:third_party/blink/renderer/core/editing/suggestion/fuzz/backend_corpus"
 )
 
 names=()
