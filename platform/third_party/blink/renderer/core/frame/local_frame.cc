@@ -3,6 +3,7 @@
 #include "third_party/blink/renderer/core/dom/document.h"
 #include "third_party/blink/renderer/core/editing/editor.h"
 #include "third_party/blink/renderer/core/editing/frame_selection.h"
+#include "third_party/blink/renderer/core/editing/suggestion/text_suggestion_controller.h"
 #include "third_party/blink/renderer/core/frame/local_dom_window.h"
 #include "third_party/blink/renderer/core/frame/local_frame_view.h"
 #include "third_party/blink/renderer/core/frame/settings.h"
@@ -15,6 +16,8 @@ LocalFrame::LocalFrame(Page& page, Frame* parent) : Frame(page, parent) {
   view_ = MakeGarbageCollected<LocalFrameView>(*this);
   selection_ = MakeGarbageCollected<FrameSelection>(*this);
   editor_ = MakeGarbageCollected<Editor>(*this);
+  text_suggestion_controller_ =
+      MakeGarbageCollected<TextSuggestionController>(*window_);
 }
 
 LocalFrame::~LocalFrame() = default;
@@ -67,6 +70,7 @@ void LocalFrame::Trace(Visitor* visitor) const {
   visitor->Trace(view_);
   visitor->Trace(selection_);
   visitor->Trace(editor_);
+  visitor->Trace(text_suggestion_controller_);
   Frame::Trace(visitor);
 }
 

@@ -18,6 +18,7 @@ class FrameSelection;
 class LocalDOMWindow;
 class LocalFrameView;
 class Settings;
+class TextSuggestionController;
 
 // A frame whose document lives here: its window and document, its view
 // and its task runners.
@@ -37,6 +38,9 @@ class LocalFrame final : public Frame {
 
   FrameSelection& Selection() const { return *selection_; }
   Editor& GetEditor() const { return *editor_; }
+  TextSuggestionController& GetTextSuggestionController() const {
+    return *text_suggestion_controller_;
+  }
   // The broker the frame asks the browser's interfaces of; null when the
   // frame has none.
   BrowserInterfaceBrokerProxy* GetBrowserInterfaceBroker() const {
@@ -77,6 +81,7 @@ class LocalFrame final : public Frame {
   Member<LocalFrameView> view_;
   Member<FrameSelection> selection_;
   Member<Editor> editor_;
+  Member<TextSuggestionController> text_suggestion_controller_;
   BrowserInterfaceBrokerProxy* broker_ = nullptr;
   TaskTypeRunners task_runners_;
   float device_pixel_ratio_ = 1.0f;

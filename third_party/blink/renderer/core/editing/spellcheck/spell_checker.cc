@@ -18,6 +18,7 @@
 #include "third_party/blink/renderer/core/editing/iterators/text_iterator.h"
 #include "third_party/blink/renderer/core/editing/markers/document_marker_controller.h"
 #include "third_party/blink/renderer/core/editing/spellcheck/spell_check_requester.h"
+#include "third_party/blink/renderer/core/editing/suggestion/text_suggestion_controller.h"
 #include "third_party/blink/renderer/core/frame/local_dom_window.h"
 #include "third_party/blink/renderer/core/frame/local_frame.h"
 #include "third_party/blink/renderer/core/frame/local_frame_view.h"
@@ -385,10 +386,17 @@ void SpellChecker::RequestGrammarCheck(
     }
     return;
   }
-  if (suggestion_applied_) {
-    suggestion_applied_ = false;
-    if (!result_cache_.empty())
-      ReconcileAppliedSuggestion(current_text_, text);
+  // An applied suggestion patches the cache only when the new text is the
+  // old one with one cached suggestion applied; anything else (a spelling
+  // suggestion, an empty cache) is an ordinary edit, since markers rebuilt
+  // from an unshifted cache would land in the wrong places.
+  const bool applied = suggestion_applied_;
+  suggestion_applied_ = false;
+  if (applied && !result_cache_.empty() &&
+      ReconcileAppliedSuggestion(current_text_, text)) {
+    // The replacement's own edit is not a reason to ask again.
+    big_edit_ = false;
+    sentence_end_ = false;
     current_text_ = text;
     review_element_ = root;
     review_text_ = text;
@@ -422,7 +430,7 @@ void SpellChecker::RequestGrammarCheck(
   MaybeResumeGrammarReview(root);
 }
 
-void SpellChecker::ReconcileAppliedSuggestion(const String& old_text,
+bool SpellChecker::ReconcileAppliedSuggestion(const String& old_text,
                                               const String& new_text) {
   const int64_t delta = static_cast<int64_t>(new_text.length()) -
                         static_cast<int64_t>(old_text.length());
@@ -456,7 +464,7 @@ void SpellChecker::ReconcileAppliedSuggestion(const String& old_text,
       break;
   }
   if (!found)
-    return;
+    return false;
   for (auto& [key, entry] : result_cache_) {
     if (key != matched_key && entry.start >= 0 &&
         static_cast<size_t>(entry.start) >= matched_end) {
@@ -483,6 +491,7 @@ void SpellChecker::ReconcileAppliedSuggestion(const String& old_text,
   int32_t new_key = GrammarSegmentKey(entry.text);
   result_cache_.erase(new_key);
   result_cache_.emplace(new_key, std::move(entry));
+  return true;
 }
 
 void SpellChecker::NoteGrammarEditKind(int input_type,
@@ -948,7 +957,213 @@ void SpellChecker::MaybeResumeGrammarReview(Element* element) {
   }
   Element* target = EnclosingTextArea(*element);
   holder.indicator_->EnsureOverlay(state, count, target ? target : element);
-  // Resuming a waiting walk-through belongs to the walk-through itself.
+  if (walkthrough_active_ && walkthrough_waiting_ &&
+      !walkthrough_resume_posted_ && window_ && window_->GetFrame()) {
+    walkthrough_resume_posted_ = true;
+    window_->GetTaskRunner(TaskType::kInternalDefault)
+        ->PostTask(FROM_HERE,
+                   WTF::BindOnce(&SpellChecker::ResumeGrammarWalkthrough,
+                                 WrapWeakPersistent(this)));
+  }
+}
+
+void SpellChecker::StartGrammarReviewNow() {
+  if (!AssistantEnabled())
+    return;
+  LocalFrame* frame = GetFrame();
+  Position start = frame->Selection().Start();
+  if (start.IsNull() || !IsEditablePosition(start))
+    return;
+  Element* root = RootEditableElementOf(start);
+  if (!root || IsInTextInput(*root))
+    return;
+  frame->GetDocument()->UpdateStyleAndLayout(DocumentUpdateReason::kSpellCheck);
+  String text = FieldText(*root);
+  if (text.IsNull() || text.length() < kMinGrammarReviewLength)
+    return;
+  current_text_ = text;
+  review_element_ = root;
+  review_text_ = text;
+  result_cache_.clear();
+  review_timer_.Stop();
+  settle_timer_.Stop();
+  force_review_ = true;
+  RunGrammarReview();
+  if (review_element_ && review_element_->IsConnected())
+    BeginGrammarWalkthrough();
+}
+
+void SpellChecker::BeginGrammarWalkthrough() {
+  if (!review_element_ || !review_element_->IsConnected())
+    return;
+  walkthrough_active_ = true;
+  walkthrough_advance_ = false;
+  walkthrough_waiting_ = false;
+  walkthrough_cursor_ = 0;
+  walkthrough_element_ = review_element_.Get();
+  ShowNextGrammarSuggestion();
+}
+
+void SpellChecker::ShowNextGrammarSuggestion() {
+  if (!walkthrough_active_)
+    return;
+  LocalFrame* frame = GetFrame();
+  Element* field = review_element_.Get();
+  if (!field || field != walkthrough_element_.Get() || !field->IsConnected() ||
+      !frame || !frame->Selection().IsAvailable()) {
+    EndWalkthrough();
+    return;
+  }
+  field->GetDocument().UpdateStyleAndLayout(DocumentUpdateReason::kSpellCheck);
+  const Position field_start = Position::FirstPositionInNode(*field);
+  auto offset_of = [&](const Text& node, unsigned offset) {
+    return static_cast<uint32_t>(TextLength(EphemeralRange(
+        field_start, Position(&node, static_cast<int>(offset)))));
+  };
+  // The first marker in text order, and the first at or after the cursor;
+  // on equal offsets the earlier in the list.
+  const Text* first_node = nullptr;
+  const DocumentMarker* first = nullptr;
+  uint32_t first_at = 0;
+  const Text* next_node = nullptr;
+  const DocumentMarker* next = nullptr;
+  uint32_t next_at = 0;
+  for (const auto& [node, marker] :
+       field->GetDocument().Markers().MarkersIntersectingRange(
+           EphemeralRange::RangeOfContents(*field),
+           DocumentMarkerTypes::SpellingAndGrammar())) {
+    const uint32_t m = offset_of(*node, marker->StartOffset());
+    if (!first || m < first_at) {
+      first_node = node.Get();
+      first = marker.Get();
+      first_at = m;
+    }
+    if (m >= walkthrough_cursor_ && (!next || m < next_at)) {
+      next_node = node.Get();
+      next = marker.Get();
+      next_at = m;
+    }
+  }
+  const Text* chosen_node = next ? next_node : first_node;
+  const DocumentMarker* chosen = next ? next : first;
+  if (chosen) {
+    const uint32_t m = next ? next_at : first_at;
+    walkthrough_waiting_ = false;
+    const uint32_t e = offset_of(*chosen_node, chosen->EndOffset());
+    walkthrough_cursor_ = std::max(m + 1, e);
+    const Position caret(chosen_node, static_cast<int>(chosen->StartOffset()));
+    frame->Selection().SetSelection(SelectionInDOMTree::Caret(caret));
+    frame->GetTextSuggestionController().SuggestionTapAtPosition(caret);
+    return;
+  }
+  if (request_in_flight_ || !segment_queue_.empty() || review_pending_ ||
+      review_timer_.IsActive() || settle_timer_.IsActive()) {
+    walkthrough_waiting_ = true;
+    return;
+  }
+  EndWalkthrough();
+}
+
+void SpellChecker::ResumeGrammarWalkthrough() {
+  walkthrough_resume_posted_ = false;
+  if (walkthrough_active_ && walkthrough_waiting_ && GetFrame()) {
+    walkthrough_waiting_ = false;
+    ShowNextGrammarSuggestion();
+  }
+}
+
+String SpellChecker::BuildGrammarCorrectedText(Element* element) {
+  if (!element || !element->IsConnected())
+    return String();
+  element->GetDocument().UpdateStyleAndLayout(
+      DocumentUpdateReason::kSpellCheck);
+  const String text = FieldText(*element);
+  if (text.IsNull() || text.empty())
+    return String();
+  const int64_t total = static_cast<int64_t>(text.length());
+  Vector<GrammarReplacement> replacements;
+  if (text == current_text_) {
+    for (const auto& [key, entry] : result_cache_) {
+      for (const mojom::GrammarIssuePtr& issue : entry.issues) {
+        if (issue->length <= 0)
+          continue;
+        const String* first = nullptr;
+        for (const String& suggestion : issue->suggestions) {
+          if (!suggestion.empty()) {
+            first = &suggestion;
+            break;
+          }
+        }
+        if (!first)
+          continue;
+        const int64_t s = static_cast<int64_t>(entry.start) + issue->offset;
+        if (s >= 0 && s + issue->length <= total) {
+          replacements.push_back(
+              {static_cast<int32_t>(s), issue->length, *first});
+        }
+      }
+    }
+  }
+  const Position field_start = Position::FirstPositionInNode(*element);
+  for (const auto& [node, marker] :
+       element->GetDocument().Markers().MarkersIntersectingRange(
+           EphemeralRange::RangeOfContents(*element),
+           DocumentMarkerTypes::Spelling())) {
+    const std::u16string_view description = marker->Description().View();
+    std::u16string_view first;
+    for (size_t at = 0; at <= description.size();) {
+      size_t end = description.find(u'\n', at);
+      if (end == std::u16string_view::npos)
+        end = description.size();
+      if (end > at) {
+        first = description.substr(at, end - at);
+        break;
+      }
+      at = end + 1;
+    }
+    if (first.empty())
+      continue;
+    const Position marker_start(node.Get(),
+                                static_cast<int>(marker->StartOffset()));
+    const Position marker_end(node.Get(),
+                              static_cast<int>(marker->EndOffset()));
+    const int64_t s = TextLength(EphemeralRange(field_start, marker_start));
+    const int64_t n = TextLength(EphemeralRange(marker_start, marker_end));
+    if (s >= 0 && n >= 1 && s + n <= total) {
+      replacements.push_back(
+          {static_cast<int32_t>(s), static_cast<int32_t>(n), String(first)});
+    }
+  }
+  std::sort(replacements.begin(), replacements.end(),
+            [](const GrammarReplacement& a, const GrammarReplacement& b) {
+              return a.start < b.start;
+            });
+  const std::u16string_view chars = text.View();
+  std::u16string result;
+  size_t pos = 0;
+  for (const GrammarReplacement& r : replacements) {
+    const size_t start = static_cast<size_t>(r.start);
+    if (start < pos)
+      continue;
+    result += chars.substr(pos, start - pos);
+    result += r.text.View();
+    pos = start + static_cast<size_t>(r.length);
+  }
+  result += chars.substr(pos);
+  if (chars == result)
+    return String();
+  return String(result);
+}
+
+void SpellChecker::OnGrammarMenuClosed() {
+  if (!walkthrough_active_)
+    return;
+  if (walkthrough_advance_) {
+    walkthrough_advance_ = false;
+    ShowNextGrammarSuggestion();
+    return;
+  }
+  EndWalkthrough();
 }
 
 void SpellChecker::HideIndicatorOf(SpellChecker& holder) {

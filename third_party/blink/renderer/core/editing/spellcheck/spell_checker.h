@@ -106,6 +106,13 @@ struct GrammarResultEntry {
   Vector<mojom::GrammarIssuePtr> issues;
 };
 
+// One replacement in a field's text, for the whole-field correction.
+struct GrammarReplacement {
+  int32_t start = 0;
+  int32_t length = 0;
+  String text;
+};
+
 // A segment while a review pass orders its segments.
 struct GrammarReviewItem {
   String text;
@@ -161,6 +168,26 @@ class SpellChecker final : public GarbageCollected<SpellChecker> {
   void MaybeResumeGrammarReview(Element* element);
   void ResetGrammarReview();
   void MarkGrammarSuggestionApplied() { suggestion_applied_ = true; }
+  // The browser's review-now request: reviews the field at the selection at
+  // once, with every answer asked again, then walks through its issues.
+  void StartGrammarReviewNow();
+
+  // The walk-through over the reviewed field's spelling and grammar
+  // markers, one at a time, in text order, wrapping to the first.
+  void BeginGrammarWalkthrough();
+  void ShowNextGrammarSuggestion();
+  void OnGrammarMenuClosed();
+  void ResumeGrammarWalkthrough();
+  // Apply and ignore: the menu's close shows the next issue.
+  void AdvanceGrammarWalkthroughOnMenuClose() {
+    if (walkthrough_active_)
+      walkthrough_advance_ = true;
+  }
+
+  // The field text of `element` with every cached grammar issue and every
+  // spelling marker replaced by its first suggestion; null when nothing
+  // would change (or there is no text).
+  String BuildGrammarCorrectedText(Element* element);
   void PumpGrammarParagraphQueue();
   void OnGrammarCheckResponse(Element* element,
                               int32_t key,
@@ -173,7 +200,9 @@ class SpellChecker final : public GarbageCollected<SpellChecker> {
   void ApplyGrammarMarkers(Element* element, const String& expected_text);
   void IgnoreGrammarIssue(const EphemeralRange& range);
   void ScopeIgnoredTextsToDocument();
-  void ReconcileAppliedSuggestion(const String& old_text,
+  // True when `new_text` is `old_text` with one cached suggestion applied
+  // and the cache was patched for it.
+  bool ReconcileAppliedSuggestion(const String& old_text,
                                   const String& new_text);
 
   // The state, for those who look at it.
@@ -185,6 +214,8 @@ class SpellChecker final : public GarbageCollected<SpellChecker> {
   bool big_edit() const { return big_edit_; }
   bool sentence_end() const { return sentence_end_; }
   bool walkthrough_active() const { return walkthrough_active_; }
+  bool walkthrough_waiting() const { return walkthrough_waiting_; }
+  uint32_t walkthrough_cursor() const { return walkthrough_cursor_; }
   Element* review_element() const { return review_element_.Get(); }
   const String& current_text() const { return current_text_; }
   const String& review_text() const { return review_text_; }
