@@ -96,4 +96,13 @@ BrowserContext* StoragePartitionImpl::browser_context() const {
   return browser_context_;
 }
 
+scoped_refptr<network::SharedURLLoaderFactory>
+StoragePartitionImpl::GetURLLoaderFactoryForBrowserProcess() {
+  if (!url_loader_factory_for_browser_process_) {
+    url_loader_factory_for_browser_process_ =
+        network::CreateNetworkURLLoaderFactory(network::NetworkOptions());
+  }
+  return url_loader_factory_for_browser_process_;
+}
+
 }  // namespace content

@@ -9,6 +9,7 @@
 #include "content/public/browser/storage_partition.h"
 #include "content/public/browser/storage_partition_config.h"
 #include "services/network/network_context.h"
+#include "services/network/public/cpp/shared_url_loader_factory.h"
 #include "services/network/public/mojom/network_context.mojom.h"
 
 namespace content {
@@ -46,6 +47,9 @@ class StoragePartitionImpl : public StoragePartition {
   // StoragePartition:
   const StoragePartitionConfig& GetConfig() const override;
   BrowserContext* browser_context() const override;
+  // Made on first use.
+  scoped_refptr<network::SharedURLLoaderFactory>
+  GetURLLoaderFactoryForBrowserProcess() override;
 
   ServiceWorkerContextWrapper* GetServiceWorkerContext() {
     return &service_worker_context_;
@@ -76,6 +80,8 @@ class StoragePartitionImpl : public StoragePartition {
   std::string stamped_kestrel_id_;
   std::unique_ptr<network::NetworkContext> network_context_;
   bool is_guest_ = false;
+  scoped_refptr<network::SharedURLLoaderFactory>
+      url_loader_factory_for_browser_process_;
 };
 
 }  // namespace content

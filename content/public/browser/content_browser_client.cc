@@ -24,4 +24,10 @@ void ContentBrowserClient::ConfigureNetworkContextParams(
     const StoragePartitionConfig& config,
     network::mojom::NetworkContextParams* network_context_params) {}
 
+std::string ContentBrowserClient::GetKestrelSpeechRecognitionConfig(
+    BrowserContext* browser_context,
+    const SpeechRecognitionSessionConfig& config) {
+  return std::string();
+}
+
 }  // namespace content

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "content/public/browser/speech_recognition_session_config.h"
 #include "content/public/browser/storage_partition_config.h"
 #include "services/network/public/mojom/network_context.mojom.h"
 #include "url/gurl.h"
@@ -42,6 +43,13 @@ class ContentBrowserClient {
       bool in_memory,
       const StoragePartitionConfig& config,
       network::mojom::NetworkContextParams* network_context_params);
+
+  // Asked as a speech recognition session `config` of `browser_context`
+  // starts: a non-empty answer has the session use the product's speech
+  // service. By default: "".
+  virtual std::string GetKestrelSpeechRecognitionConfig(
+      BrowserContext* browser_context,
+      const SpeechRecognitionSessionConfig& config);
 };
 
 }  // namespace content

@@ -1,6 +1,12 @@
 #ifndef CONTENT_PUBLIC_BROWSER_STORAGE_PARTITION_H_
 #define CONTENT_PUBLIC_BROWSER_STORAGE_PARTITION_H_
 
+#include "base/memory/scoped_refptr.h"
+
+namespace network {
+class SharedURLLoaderFactory;
+}  // namespace network
+
 namespace content {
 
 class BrowserContext;
@@ -12,6 +18,10 @@ class StoragePartition {
  public:
   virtual const StoragePartitionConfig& GetConfig() const = 0;
   virtual BrowserContext* browser_context() const = 0;
+  // The loader factory for the browser process's own requests in this
+  // partition; the same one on every call.
+  virtual scoped_refptr<network::SharedURLLoaderFactory>
+  GetURLLoaderFactoryForBrowserProcess() = 0;
 
  protected:
   virtual ~StoragePartition() = default;

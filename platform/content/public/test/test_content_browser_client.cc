@@ -53,4 +53,11 @@ void TestContentBrowserClient::ConfigureNetworkContextParams(
   }
 }
 
+std::string TestContentBrowserClient::GetKestrelSpeechRecognitionConfig(
+    BrowserContext* browser_context,
+    const SpeechRecognitionSessionConfig& config) {
+  speech_config_requests_.push_back({browser_context, config});
+  return speech_config_answer_;
+}
+
 }  // namespace content

@@ -47,6 +47,17 @@ class TestContentBrowserClient : public ContentBrowserClient {
   const std::vector<StoragePartitionConfig>& network_context_requests() const {
     return network_context_requests_;
   }
+  // The speech hook's answer ("" at first) and the questions it had.
+  struct SpeechConfigRequest {
+    BrowserContext* browser_context;
+    SpeechRecognitionSessionConfig config;
+  };
+  void SetSpeechRecognitionConfigAnswer(const std::string& answer) {
+    speech_config_answer_ = answer;
+  }
+  const std::vector<SpeechConfigRequest>& speech_config_requests() const {
+    return speech_config_requests_;
+  }
 
   // ContentBrowserClient:
   StoragePartitionConfig GetStoragePartitionConfigForSite(
@@ -60,6 +71,9 @@ class TestContentBrowserClient : public ContentBrowserClient {
       bool in_memory,
       const StoragePartitionConfig& config,
       network::mojom::NetworkContextParams* network_context_params) override;
+  std::string GetKestrelSpeechRecognitionConfig(
+      BrowserContext* browser_context,
+      const SpeechRecognitionSessionConfig& config) override;
 
  private:
   std::vector<std::string> isolated_application_origins_;
@@ -69,6 +83,8 @@ class TestContentBrowserClient : public ContentBrowserClient {
   std::vector<ConfigRequest> config_requests_;
   std::optional<net::ProxyConfigWithAnnotation> initial_proxy_config_;
   std::vector<StoragePartitionConfig> network_context_requests_;
+  std::string speech_config_answer_;
+  std::vector<SpeechConfigRequest> speech_config_requests_;
 };
 
 }  // namespace content
