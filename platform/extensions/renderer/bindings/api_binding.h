@@ -12,7 +12,7 @@
 #include "extensions/common/mojom/context_type.h"
 #include "extensions/renderer/bindings/api_signature.h"
 #include "extensions/renderer/bindings/api_type_reference_map.h"
-#include "extensions/renderer/bindings/argument_spec.h"
+#include "extensions/renderer/bindings/argument_schema.h"
 
 namespace extensions {
 

@@ -8,18 +8,18 @@ namespace extensions {
 
 namespace {
 
-std::vector<std::unique_ptr<ArgumentSpec>> ParseParameters(
+std::vector<std::unique_ptr<ArgumentSchema>> ParseParameters(
     const base::Value::List* parameters) {
-  std::vector<std::unique_ptr<ArgumentSpec>> specs;
+  std::vector<std::unique_ptr<ArgumentSchema>> schemas;
   if (!parameters) {
-    return specs;
+    return schemas;
   }
   for (const base::Value& parameter : *parameters) {
     if (const base::Value::Dict* dict = parameter.GetIfDict()) {
-      specs.push_back(std::make_unique<ArgumentSpec>(*dict));
+      schemas.push_back(std::make_unique<ArgumentSchema>(*dict));
     }
   }
-  return specs;
+  return schemas;
 }
 
 std::string ArgumentError(const std::string& name, const std::string& error) {
@@ -51,23 +51,23 @@ APISignature::~APISignature() = default;
 
 // static
 bool APISignature::Match(
-    const std::vector<std::unique_ptr<ArgumentSpec>>& specs,
-    const ArgumentSpec* callback,
+    const std::vector<std::unique_ptr<ArgumentSchema>>& schemas,
+    const ArgumentSchema* callback,
     std::span<const CallArgument> arguments,
     const APITypeReferenceMap& refs,
     base::Value::List* json,
     bool* has_callback,
     std::string* error) {
   size_t next = 0;
-  auto match_one = [&](const ArgumentSpec& spec, bool is_callback) {
+  auto match_one = [&](const ArgumentSchema& schema, bool is_callback) {
     if (next == arguments.size() || arguments[next].is_null()) {
-      if (!spec.optional()) {
+      if (!schema.optional()) {
         *error = next == arguments.size()
                      ? "No matching signature: missing parameter '" +
-                           spec.name() + "' (" + spec.GetTypeName() + ")."
-                     : ArgumentError(spec.name(),
+                           schema.name() + "' (" + schema.GetTypeName() + ")."
+                     : ArgumentError(schema.name(),
                                      "Missing required value: expected " +
-                                         spec.GetTypeName() + ".");
+                                         schema.GetTypeName() + ".");
         return false;
       }
       if (next < arguments.size()) {
@@ -79,8 +79,8 @@ bool APISignature::Match(
       return true;
     }
     const CallArgument& argument = arguments[next];
-    if (!spec.IsCorrectType(argument, refs)) {
-      if (spec.optional()) {
+    if (!schema.IsCorrectType(argument, refs)) {
+      if (schema.optional()) {
         // Left out: the argument is for a later parameter.
         if (!is_callback) {
           json->Append(base::Value());
@@ -88,14 +88,14 @@ bool APISignature::Match(
         return true;
       }
       std::string type_error;
-      spec.ParseArgument(argument, refs, nullptr, &type_error);
-      *error = ArgumentError(spec.name(), type_error);
+      schema.ParseArgument(argument, refs, nullptr, &type_error);
+      *error = ArgumentError(schema.name(), type_error);
       return false;
     }
     base::Value parsed;
     std::string parse_error;
-    if (!spec.ParseArgument(argument, refs, &parsed, &parse_error)) {
-      *error = ArgumentError(spec.name(), parse_error);
+    if (!schema.ParseArgument(argument, refs, &parsed, &parse_error)) {
+      *error = ArgumentError(schema.name(), parse_error);
       return false;
     }
     ++next;
@@ -106,8 +106,8 @@ bool APISignature::Match(
     }
     return true;
   };
-  for (const auto& spec : specs) {
-    if (!match_one(*spec, false)) {
+  for (const auto& schema : schemas) {
+    if (!match_one(*schema, false)) {
       return false;
     }
   }
@@ -130,9 +130,9 @@ bool APISignature::ParseArgumentsToJSON(std::span<const CallArgument> arguments,
   base::Value::List result;
   bool callback_given = false;
   std::string match_error;
-  std::unique_ptr<ArgumentSpec> callback;
+  std::unique_ptr<ArgumentSchema> callback;
   if (has_async_return_) {
-    callback = std::make_unique<ArgumentSpec>(
+    callback = std::make_unique<ArgumentSchema>(
         CallbackSchema(callback_optional_ || promises_allowed));
   }
   if (!Match(parameters_, callback.get(), arguments, refs, &result,
@@ -146,7 +146,7 @@ bool APISignature::ParseArgumentsToJSON(std::span<const CallArgument> arguments,
 }
 
 bool APISignature::ValidateValues(
-    const std::vector<std::unique_ptr<ArgumentSpec>>& specs,
+    const std::vector<std::unique_ptr<ArgumentSchema>>& schemas,
     const base::Value::List& values,
     const APITypeReferenceMap& refs,
     std::string_view what,
@@ -159,7 +159,7 @@ bool APISignature::ValidateValues(
   base::Value::List json;
   bool has_callback = false;
   std::string match_error;
-  if (!Match(specs, nullptr, arguments, refs, &json, &has_callback,
+  if (!Match(schemas, nullptr, arguments, refs, &json, &has_callback,
              &match_error)) {
     *error = "Error in " + std::string(what) + " of " + api_name_ + ": " +
              match_error;

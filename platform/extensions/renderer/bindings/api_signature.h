@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/values.h"
-#include "extensions/renderer/bindings/argument_spec.h"
+#include "extensions/renderer/bindings/argument_schema.h"
 
 namespace extensions {
 
@@ -53,26 +53,27 @@ class APISignature {
                      std::string* error) const;
 
  private:
-  // Matches `arguments` to `specs`; `callback` is an extra trailing
+  // Matches `arguments` to `schemas`; `callback` is an extra trailing
   // function parameter, or null.
-  static bool Match(const std::vector<std::unique_ptr<ArgumentSpec>>& specs,
-                    const ArgumentSpec* callback,
+  static bool Match(const std::vector<std::unique_ptr<ArgumentSchema>>& schemas,
+                    const ArgumentSchema* callback,
                     std::span<const CallArgument> arguments,
                     const APITypeReferenceMap& refs,
                     base::Value::List* json,
                     bool* has_callback,
                     std::string* error);
-  bool ValidateValues(const std::vector<std::unique_ptr<ArgumentSpec>>& specs,
-                      const base::Value::List& values,
-                      const APITypeReferenceMap& refs,
-                      std::string_view what,
-                      std::string* error) const;
+  bool ValidateValues(
+      const std::vector<std::unique_ptr<ArgumentSchema>>& schemas,
+      const base::Value::List& values,
+      const APITypeReferenceMap& refs,
+      std::string_view what,
+      std::string* error) const;
 
   std::string api_name_;
-  std::vector<std::unique_ptr<ArgumentSpec>> parameters_;
+  std::vector<std::unique_ptr<ArgumentSchema>> parameters_;
   bool has_async_return_ = false;
   bool callback_optional_ = false;
-  std::vector<std::unique_ptr<ArgumentSpec>> callback_parameters_;
+  std::vector<std::unique_ptr<ArgumentSchema>> callback_parameters_;
 };
 
 }  // namespace extensions

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "extensions/renderer/bindings/argument_spec.h"
+#include "extensions/renderer/bindings/argument_schema.h"
 
 namespace extensions {
 
@@ -19,16 +19,17 @@ void APITypeReferenceMap::AddTypes(const base::Value::Dict& namespace_schema) {
   for (const base::Value& type : *types) {
     const base::Value::Dict* dict = type.GetIfDict();
     const std::string* id = dict ? dict->FindString("id") : nullptr;
-    if (!id || specs_.contains(*id)) {
+    if (!id || schemas_.contains(*id)) {
       continue;
     }
-    specs_.emplace(*id, std::make_unique<ArgumentSpec>(*dict));
+    schemas_.emplace(*id, std::make_unique<ArgumentSchema>(*dict));
   }
 }
 
-const ArgumentSpec* APITypeReferenceMap::GetSpec(std::string_view name) const {
-  auto it = specs_.find(name);
-  if (it != specs_.end()) {
+const ArgumentSchema* APITypeReferenceMap::GetSchema(
+    std::string_view name) const {
+  auto it = schemas_.find(name);
+  if (it != schemas_.end()) {
     return it->second.get();
   }
   // Each namespace is asked for once; a type it does not define stays
@@ -39,8 +40,8 @@ const ArgumentSpec* APITypeReferenceMap::GetSpec(std::string_view name) const {
   }
   loaded_namespaces_.emplace(std::string(namespace_name), true);
   initialize_type_.Run(name, const_cast<APITypeReferenceMap*>(this));
-  it = specs_.find(name);
-  return it == specs_.end() ? nullptr : it->second.get();
+  it = schemas_.find(name);
+  return it == schemas_.end() ? nullptr : it->second.get();
 }
 
 }  // namespace extensions

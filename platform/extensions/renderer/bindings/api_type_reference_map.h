@@ -11,7 +11,7 @@
 
 namespace extensions {
 
-class ArgumentSpec;
+class ArgumentSchema;
 
 // The types that `$ref`s name, by their qualified ids. A type of a namespace
 // not seen yet is loaded on first use through the callback, which adds the
@@ -32,13 +32,13 @@ class APITypeReferenceMap {
   // stay as they are.
   void AddTypes(const base::Value::Dict& namespace_schema);
 
-  // The spec of `name`, or null when no namespace defines it.
-  const ArgumentSpec* GetSpec(std::string_view name) const;
+  // The schema of `name`, or null when no namespace defines it.
+  const ArgumentSchema* GetSchema(std::string_view name) const;
 
  private:
   InitializeTypeCallback initialize_type_;
-  mutable std::map<std::string, std::unique_ptr<ArgumentSpec>, std::less<>>
-      specs_;
+  mutable std::map<std::string, std::unique_ptr<ArgumentSchema>, std::less<>>
+      schemas_;
   // Namespaces whose types were asked for, so that each loads once.
   mutable std::map<std::string, bool, std::less<>> loaded_namespaces_;
 };

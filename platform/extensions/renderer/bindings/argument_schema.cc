@@ -1,4 +1,4 @@
-#include "extensions/renderer/bindings/argument_spec.h"
+#include "extensions/renderer/bindings/argument_schema.h"
 
 #include <cmath>
 #include <limits>
@@ -84,7 +84,7 @@ CallArgument::CallArgument(CallArgument&&) noexcept = default;
 CallArgument& CallArgument::operator=(CallArgument&&) noexcept = default;
 CallArgument::~CallArgument() = default;
 
-ArgumentSpec::ArgumentSpec(const base::Value::Dict& schema) {
+ArgumentSchema::ArgumentSchema(const base::Value::Dict& schema) {
   if (const std::string* name = schema.FindString("name")) {
     name_ = *name;
   }
@@ -104,7 +104,7 @@ ArgumentSpec::ArgumentSpec(const base::Value::Dict& schema) {
     type_ = ArgumentType::CHOICES;
     for (const base::Value& choice : *choices) {
       if (const base::Value::Dict* dict = choice.GetIfDict()) {
-        choices_.push_back(std::make_unique<ArgumentSpec>(*dict));
+        choices_.push_back(std::make_unique<ArgumentSchema>(*dict));
       }
     }
     return;
@@ -131,20 +131,20 @@ ArgumentSpec::ArgumentSpec(const base::Value::Dict& schema) {
     if (const base::Value::Dict* properties = schema.FindDict("properties")) {
       for (const auto [key, value] : *properties) {
         if (const base::Value::Dict* dict = value.GetIfDict()) {
-          auto spec = std::make_unique<ArgumentSpec>(*dict);
-          spec->name_ = key;
-          properties_.emplace(key, std::move(spec));
+          auto schema = std::make_unique<ArgumentSchema>(*dict);
+          schema->name_ = key;
+          properties_.emplace(key, std::move(schema));
         }
       }
     }
     if (const base::Value::Dict* additional =
             schema.FindDict("additionalProperties")) {
-      additional_properties_ = std::make_unique<ArgumentSpec>(*additional);
+      additional_properties_ = std::make_unique<ArgumentSchema>(*additional);
     }
   } else if (type_name == "array") {
     type_ = ArgumentType::LIST;
     if (const base::Value::Dict* items = schema.FindDict("items")) {
-      list_element_ = std::make_unique<ArgumentSpec>(*items);
+      list_element_ = std::make_unique<ArgumentSchema>(*items);
     }
   } else if (type_name == "binary") {
     type_ = ArgumentType::BINARY;
@@ -155,9 +155,9 @@ ArgumentSpec::ArgumentSpec(const base::Value::Dict& schema) {
   }
 }
 
-ArgumentSpec::~ArgumentSpec() = default;
+ArgumentSchema::~ArgumentSchema() = default;
 
-std::string ArgumentSpec::GetTypeName() const {
+std::string ArgumentSchema::GetTypeName() const {
   switch (type_) {
     case ArgumentType::INTEGER:
     case ArgumentType::DOUBLE: {
@@ -204,17 +204,17 @@ std::string ArgumentSpec::GetTypeName() const {
   return "any";
 }
 
-bool ArgumentSpec::IsCorrectType(const CallArgument& argument,
-                                 const APITypeReferenceMap& refs) const {
+bool ArgumentSchema::IsCorrectType(const CallArgument& argument,
+                                   const APITypeReferenceMap& refs) const {
   if (argument.is_function) {
     return type_ == ArgumentType::FUNCTION;
   }
   return IsCorrectValueType(argument.value, refs, 0);
 }
 
-bool ArgumentSpec::IsCorrectValueType(const base::Value& value,
-                                      const APITypeReferenceMap& refs,
-                                      size_t depth) const {
+bool ArgumentSchema::IsCorrectValueType(const base::Value& value,
+                                        const APITypeReferenceMap& refs,
+                                        size_t depth) const {
   switch (type_) {
     case ArgumentType::INTEGER:
       return AsInteger(value).has_value();
@@ -235,9 +235,9 @@ bool ArgumentSpec::IsCorrectValueType(const base::Value& value,
     case ArgumentType::ANY:
       return true;
     case ArgumentType::REF: {
-      const ArgumentSpec* spec = refs.GetSpec(ref_);
-      return spec && depth < kMaxDepth &&
-             spec->IsCorrectValueType(value, refs, depth + 1);
+      const ArgumentSchema* schema = refs.GetSchema(ref_);
+      return schema && depth < kMaxDepth &&
+             schema->IsCorrectValueType(value, refs, depth + 1);
     }
     case ArgumentType::CHOICES:
       for (const auto& choice : choices_) {
@@ -251,10 +251,10 @@ bool ArgumentSpec::IsCorrectValueType(const base::Value& value,
   return false;
 }
 
-bool ArgumentSpec::ParseArgument(const CallArgument& argument,
-                                 const APITypeReferenceMap& refs,
-                                 base::Value* out,
-                                 std::string* error) const {
+bool ArgumentSchema::ParseArgument(const CallArgument& argument,
+                                   const APITypeReferenceMap& refs,
+                                   base::Value* out,
+                                   std::string* error) const {
   if (argument.is_function) {
     if (type_ == ArgumentType::FUNCTION) {
       return true;
@@ -265,18 +265,18 @@ bool ArgumentSpec::ParseArgument(const CallArgument& argument,
   return ParseValueAtDepth(argument.value, refs, 0, out, error);
 }
 
-bool ArgumentSpec::ParseValue(const base::Value& value,
-                              const APITypeReferenceMap& refs,
-                              base::Value* out,
-                              std::string* error) const {
+bool ArgumentSchema::ParseValue(const base::Value& value,
+                                const APITypeReferenceMap& refs,
+                                base::Value* out,
+                                std::string* error) const {
   return ParseValueAtDepth(value, refs, 0, out, error);
 }
 
-bool ArgumentSpec::ParseValueAtDepth(const base::Value& value,
-                                     const APITypeReferenceMap& refs,
-                                     size_t depth,
-                                     base::Value* out,
-                                     std::string* error) const {
+bool ArgumentSchema::ParseValueAtDepth(const base::Value& value,
+                                       const APITypeReferenceMap& refs,
+                                       size_t depth,
+                                       base::Value* out,
+                                       std::string* error) const {
   if (depth > kMaxDepth) {
     *error = "Value nests too deeply.";
     return false;
@@ -374,16 +374,16 @@ bool ArgumentSpec::ParseValueAtDepth(const base::Value& value,
       }
       return true;
     case ArgumentType::REF: {
-      const ArgumentSpec* spec = refs.GetSpec(ref_);
-      if (!spec) {
+      const ArgumentSchema* schema = refs.GetSchema(ref_);
+      if (!schema) {
         *error = "Unknown type " + ref_ + ".";
         return false;
       }
       // A value of another kind is named by the reference.
-      if (!spec->IsCorrectValueType(value, refs, depth + 1)) {
+      if (!schema->IsCorrectValueType(value, refs, depth + 1)) {
         return invalid_type();
       }
-      return spec->ParseValueAtDepth(value, refs, depth + 1, out, error);
+      return schema->ParseValueAtDepth(value, refs, depth + 1, out, error);
     }
     case ArgumentType::CHOICES: {
       for (const auto& choice : choices_) {
@@ -402,27 +402,27 @@ bool ArgumentSpec::ParseValueAtDepth(const base::Value& value,
   return invalid_type();
 }
 
-bool ArgumentSpec::ParseObject(const base::Value::Dict& dict,
-                               const APITypeReferenceMap& refs,
-                               size_t depth,
-                               base::Value* out,
-                               std::string* error) const {
+bool ArgumentSchema::ParseObject(const base::Value::Dict& dict,
+                                 const APITypeReferenceMap& refs,
+                                 size_t depth,
+                                 base::Value* out,
+                                 std::string* error) const {
   base::Value::Dict result;
-  for (const auto& [name, spec] : properties_) {
+  for (const auto& [name, schema] : properties_) {
     const base::Value* property = dict.Find(name);
     // A null property is one left out.
     if (!property || property->is_none()) {
-      if (!spec->optional()) {
+      if (!schema->optional()) {
         *error = "Missing required property '" + name + "': expected " +
-                 spec->GetTypeName() + ".";
+                 schema->GetTypeName() + ".";
         return false;
       }
       continue;
     }
     base::Value parsed;
     std::string property_error;
-    if (!spec->ParseValueAtDepth(*property, refs, depth + 1,
-                                 out ? &parsed : nullptr, &property_error)) {
+    if (!schema->ParseValueAtDepth(*property, refs, depth + 1,
+                                   out ? &parsed : nullptr, &property_error)) {
       *error = PropertyError(name, property_error);
       return false;
     }
@@ -456,11 +456,11 @@ bool ArgumentSpec::ParseObject(const base::Value::Dict& dict,
   return true;
 }
 
-bool ArgumentSpec::ParseList(const base::Value::List& list,
-                             const APITypeReferenceMap& refs,
-                             size_t depth,
-                             base::Value* out,
-                             std::string* error) const {
+bool ArgumentSchema::ParseList(const base::Value::List& list,
+                               const APITypeReferenceMap& refs,
+                               size_t depth,
+                               base::Value* out,
+                               std::string* error) const {
   base::Value::List result;
   for (size_t i = 0; i < list.size(); ++i) {
     base::Value parsed;

@@ -1,5 +1,5 @@
-#ifndef EXTENSIONS_RENDERER_BINDINGS_ARGUMENT_SPEC_H_
-#define EXTENSIONS_RENDERER_BINDINGS_ARGUMENT_SPEC_H_
+#ifndef EXTENSIONS_RENDERER_BINDINGS_ARGUMENT_SCHEMA_H_
+#define EXTENSIONS_RENDERER_BINDINGS_ARGUMENT_SCHEMA_H_
 
 #include <map>
 #include <memory>
@@ -47,13 +47,13 @@ struct CallArgument {
 
 // The schema of one value (a parameter, a property, an array's items, a
 // type): what it admits and how to tell. Built from the schema's JSON; the
-// schema compiler has checked that JSON, so a spec never fails to build.
-class ArgumentSpec {
+// schema compiler has checked that JSON, so a schema never fails to build.
+class ArgumentSchema {
  public:
-  explicit ArgumentSpec(const base::Value::Dict& schema);
-  ArgumentSpec(const ArgumentSpec&) = delete;
-  ArgumentSpec& operator=(const ArgumentSpec&) = delete;
-  ~ArgumentSpec();
+  explicit ArgumentSchema(const base::Value::Dict& schema);
+  ArgumentSchema(const ArgumentSchema&) = delete;
+  ArgumentSchema& operator=(const ArgumentSchema&) = delete;
+  ~ArgumentSchema();
 
   const std::string& name() const { return name_; }
   bool optional() const { return optional_; }
@@ -110,15 +110,16 @@ class ArgumentSpec {
   std::optional<double> maximum_;
   std::vector<std::string> enum_values_;
   std::string ref_;
-  // OBJECT: the known properties, and the spec of any other property.
-  std::map<std::string, std::unique_ptr<ArgumentSpec>, std::less<>> properties_;
-  std::unique_ptr<ArgumentSpec> additional_properties_;
+  // OBJECT: the known properties, and the schema of any other property.
+  std::map<std::string, std::unique_ptr<ArgumentSchema>, std::less<>>
+      properties_;
+  std::unique_ptr<ArgumentSchema> additional_properties_;
   // LIST: the items.
-  std::unique_ptr<ArgumentSpec> list_element_;
+  std::unique_ptr<ArgumentSchema> list_element_;
   // CHOICES: the alternatives, in order.
-  std::vector<std::unique_ptr<ArgumentSpec>> choices_;
+  std::vector<std::unique_ptr<ArgumentSchema>> choices_;
 };
 
 }  // namespace extensions
 
-#endif  // EXTENSIONS_RENDERER_BINDINGS_ARGUMENT_SPEC_H_
+#endif  // EXTENSIONS_RENDERER_BINDINGS_ARGUMENT_SCHEMA_H_
