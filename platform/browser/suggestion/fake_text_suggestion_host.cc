@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/functional/bind.h"
+#include "base/location.h"
 #include "base/task/single_thread_task_runner.h"
 
 namespace kestrel_browser {
@@ -22,7 +23,7 @@ class FakeTextSuggestionHost::Connection final : public mojo::MessageReceiver {
   bool Accept(mojo::Message* message) override {
     switch (message->name()) {
       case mojom::TextSuggestionHost::kStartSuggestionMenuTimerMethod:
-        ++owner_->timer_requests_;
+        owner_->OnTimerRequest();
         return true;
       case mojom::TextSuggestionHost::kShowSpellCheckSuggestionMenuMethod: {
         auto menu =
@@ -32,11 +33,21 @@ class FakeTextSuggestionHost::Connection final : public mojo::MessageReceiver {
         owner_->menus_.push_back(std::move(*menu));
         return true;
       }
+      case mojom::TextSuggestionHost::kShowTextSuggestionMenuMethod: {
+        auto menu =
+            mojom::internal::DeserializeShowTextSuggestionMenu(*message);
+        if (!menu)
+          return false;
+        owner_->text_menus_.push_back(std::move(*menu));
+        return true;
+      }
       case mojom::TextSuggestionHost::kShowGrammarReviewMenuMethod: {
         auto menu = mojom::internal::DeserializeShowGrammarReviewMenu(*message);
         if (!menu)
           return false;
         owner_->review_menus_.push_back(std::move(*menu));
+        owner_->review_menu_bytes_.emplace_back(
+            message->data(), message->data() + message->size());
         return true;
       }
       default:
@@ -61,6 +72,14 @@ void FakeTextSuggestionHost::ServeOn(
                                                  base::Unretained(this)));
 }
 
+mojo::PendingReceiver<mojom::TextSuggestionBackend>
+FakeTextSuggestionHost::BindBackend() {
+  mojo::MessagePipe pipe;
+  backend_ = std::move(pipe.handle0);
+  return mojo::PendingReceiver<mojom::TextSuggestionBackend>(
+      std::move(pipe.handle1));
+}
+
 void FakeTextSuggestionHost::Bind(mojo::ScopedMessagePipeHandle pipe) {
   connections_.push_back(std::make_unique<Connection>(this, std::move(pipe)));
 }
@@ -71,6 +90,58 @@ bool FakeTextSuggestionHost::saw_bad_message() const {
       return true;
   }
   return false;
+}
+
+void FakeTextSuggestionHost::OnTimerRequest() {
+  ++timer_requests_;
+  // A new tap starts the wait again.
+  menu_timer_.Start(FROM_HERE, kMenuTimerDelay,
+                    base::BindOnce(&FakeTextSuggestionHost::OnMenuTimer,
+                                   base::Unretained(this)));
+}
+
+void FakeTextSuggestionHost::OnMenuTimer() {
+  Send(mojom::internal::SerializeBackendRequest(
+      mojom::TextSuggestionBackend::kSuggestionMenuTimeoutCallbackMethod,
+      kMaxSuggestions));
+}
+
+bool FakeTextSuggestionHost::ApplySpellCheckSuggestion(
+    const String& suggestion) {
+  return Send(mojom::internal::SerializeBackendRequest(
+      mojom::TextSuggestionBackend::kApplySpellCheckSuggestionMethod,
+      suggestion));
+}
+
+bool FakeTextSuggestionHost::ApplyTextSuggestion(int32_t marker_tag,
+                                                 int32_t suggestion_index) {
+  return Send(mojom::internal::SerializeBackendRequest(
+      mojom::TextSuggestionBackend::kApplyTextSuggestionMethod, marker_tag,
+      suggestion_index));
+}
+
+bool FakeTextSuggestionHost::DismissMenu() {
+  return Send(mojom::internal::SerializeBackendRequest(
+      mojom::TextSuggestionBackend::kOnSuggestionMenuClosedMethod));
+}
+
+bool FakeTextSuggestionHost::StartGrammarReview() {
+  return Send(mojom::internal::SerializeBackendRequest(
+      mojom::TextSuggestionBackend::kStartGrammarReviewMethod));
+}
+
+bool FakeTextSuggestionHost::IgnoreGrammarSuggestion() {
+  return Send(mojom::internal::SerializeBackendRequest(
+      mojom::TextSuggestionBackend::kIgnoreGrammarSuggestionMethod));
+}
+
+bool FakeTextSuggestionHost::SendRaw(std::vector<uint8_t> bytes) {
+  return backend_.WriteMessage(std::move(bytes));
+}
+
+bool FakeTextSuggestionHost::Send(const mojo::Message& message) {
+  return SendRaw(
+      std::vector<uint8_t>(message.data(), message.data() + message.size()));
 }
 
 }  // namespace kestrel_browser

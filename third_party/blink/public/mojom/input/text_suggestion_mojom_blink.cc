@@ -3,6 +3,7 @@
 #include <bit>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "mojo/public/cpp/bindings/lib/bindings_internal.h"
 #include "mojo/public/cpp/bindings/lib/validation_context.h"
@@ -56,7 +57,11 @@ ValidationError ValidateString(ValidationContext* context, size_t field) {
   return context->ClaimArray(*target, 1, &header);
 }
 
-ValidationError ValidateSuggestions(ValidationContext* context, size_t field) {
+// An array of pointers to 24-byte entries, each with a string at
+// `string_offset`.
+ValidationError ValidateEntries(ValidationContext* context,
+                                size_t field,
+                                size_t string_offset) {
   std::optional<size_t> target;
   ValidationError error = context->DecodePointer(field, false, &target);
   if (error != ValidationError::kNone)
@@ -74,7 +79,7 @@ ValidationError ValidateSuggestions(ValidationContext* context, size_t field) {
     error = ClaimVersionedStruct(context, *entry, kSuggestionVersions);
     if (error != ValidationError::kNone)
       return error;
-    error = ValidateString(context, *entry + 8);
+    error = ValidateString(context, *entry + string_offset);
     if (error != ValidationError::kNone)
       return error;
   }
@@ -96,7 +101,15 @@ ValidationError ValidateHostRequest(const Message& message,
       error = ValidateString(context, kParams + 24);
       if (error != ValidationError::kNone)
         return error;
-      return ValidateSuggestions(context, kParams + 32);
+      return ValidateEntries(context, kParams + 32, 8);
+    case TextSuggestionHost::kShowTextSuggestionMenuMethod:
+      error = ClaimVersionedStruct(context, kParams, kMenuVersions);
+      if (error != ValidationError::kNone)
+        return error;
+      error = ValidateString(context, kParams + 24);
+      if (error != ValidationError::kNone)
+        return error;
+      return ValidateEntries(context, kParams + 32, 16);
     case TextSuggestionHost::kShowGrammarReviewMenuMethod:
       error = ClaimVersionedStruct(context, kParams, kMenuVersions);
       if (error != ValidationError::kNone)
@@ -106,8 +119,6 @@ ValidationError ValidateHostRequest(const Message& message,
         return error;
       return ValidateString(context, kParams + 32);
     default:
-      // The text suggestion menu's request is the engine's; this page
-      // never sends it.
       return ValidationError::kMessageHeaderUnknownMethod;
   }
 }
@@ -182,6 +193,16 @@ void TextSuggestionHost::Proxy_::ShowSpellCheckSuggestionMenu(
     const String& marked_text,
     const Vector<SpellCheckSuggestion>& suggestions) {
   Message message = internal::SerializeShowSpellCheckSuggestionMenu(
+      caret_x, caret_y, marked_text, suggestions);
+  client_->Accept(&message);
+}
+
+void TextSuggestionHost::Proxy_::ShowTextSuggestionMenu(
+    double caret_x,
+    double caret_y,
+    const String& marked_text,
+    const Vector<TextSuggestion>& suggestions) {
+  Message message = internal::SerializeShowTextSuggestionMenu(
       caret_x, caret_y, marked_text, suggestions);
   client_->Accept(&message);
 }
@@ -271,6 +292,37 @@ Message SerializeStartSuggestionMenuTimer() {
   return message;
 }
 
+namespace {
+
+// Writes the 40-byte menu parameters with an array of `count` 24-byte
+// entries, each allocated and then filled by `write_entry` (index, offset)
+// before the next, in the order the checks claim them.
+template <typename WriteEntry>
+void WriteMenu(mojo::internal::Buffer* buffer,
+               double caret_x,
+               double caret_y,
+               const String& marked_text,
+               size_t count,
+               WriteEntry write_entry) {
+  size_t params = buffer->AllocateStruct(kMenuSize, 0);
+  WriteDouble(buffer->data(), params + 8, caret_x);
+  WriteDouble(buffer->data(), params + 16, caret_y);
+  WriteString(buffer, params + 24, marked_text);
+  size_t array = buffer->Allocate(8 + 8 * count);
+  WriteScalar<uint32_t>(buffer->data(), array,
+                        static_cast<uint32_t>(8 + 8 * count));
+  WriteScalar<uint32_t>(buffer->data(), array + 4,
+                        static_cast<uint32_t>(count));
+  mojo::internal::EncodePointer(buffer, params + 32, array);
+  for (size_t i = 0; i < count; ++i) {
+    size_t entry = buffer->AllocateStruct(kSuggestionSize, 0);
+    mojo::internal::EncodePointer(buffer, array + 8 + 8 * i, entry);
+    write_entry(i, entry);
+  }
+}
+
+}  // namespace
+
 Message SerializeShowSpellCheckSuggestionMenu(
     double caret_x,
     double caret_y,
@@ -279,23 +331,30 @@ Message SerializeShowSpellCheckSuggestionMenu(
   Message message(TextSuggestionHost::kShowSpellCheckSuggestionMenuMethod, 0,
                   0);
   mojo::internal::Buffer* buffer = message.payload_buffer();
-  size_t params = buffer->AllocateStruct(kMenuSize, 0);
-  WriteDouble(buffer->data(), params + 8, caret_x);
-  WriteDouble(buffer->data(), params + 16, caret_y);
-  WriteString(buffer, params + 24, marked_text);
-  size_t array = buffer->Allocate(8 + 8 * suggestions.size());
-  WriteScalar<uint32_t>(buffer->data(), array,
-                        static_cast<uint32_t>(8 + 8 * suggestions.size()));
-  WriteScalar<uint32_t>(buffer->data(), array + 4,
-                        static_cast<uint32_t>(suggestions.size()));
-  mojo::internal::EncodePointer(buffer, params + 32, array);
-  for (size_t i = 0; i < suggestions.size(); ++i) {
-    size_t entry = buffer->AllocateStruct(kSuggestionSize, 0);
-    mojo::internal::EncodePointer(buffer, array + 8 + 8 * i, entry);
-    WriteString(buffer, entry + 8, suggestions[i].suggestion);
-    mojo::internal::WriteBool(buffer->data(), entry + 16, 0,
-                              suggestions[i].is_grammar_issue);
-  }
+  WriteMenu(buffer, caret_x, caret_y, marked_text, suggestions.size(),
+            [&](size_t i, size_t entry) {
+              WriteString(buffer, entry + 8, suggestions[i].suggestion);
+              mojo::internal::WriteBool(buffer->data(), entry + 16, 0,
+                                        suggestions[i].is_grammar_issue);
+            });
+  return message;
+}
+
+Message SerializeShowTextSuggestionMenu(
+    double caret_x,
+    double caret_y,
+    const String& marked_text,
+    const Vector<TextSuggestion>& suggestions) {
+  Message message(TextSuggestionHost::kShowTextSuggestionMenuMethod, 0, 0);
+  mojo::internal::Buffer* buffer = message.payload_buffer();
+  WriteMenu(buffer, caret_x, caret_y, marked_text, suggestions.size(),
+            [&](size_t i, size_t entry) {
+              WriteScalar<int32_t>(buffer->data(), entry + 8,
+                                   suggestions[i].marker_tag);
+              WriteScalar<int32_t>(buffer->data(), entry + 12,
+                                   suggestions[i].suggestion_index);
+              WriteString(buffer, entry + 16, suggestions[i].suggestion);
+            });
   return message;
 }
 
@@ -314,9 +373,13 @@ Message SerializeShowGrammarReviewMenu(double x,
   return message;
 }
 
-std::optional<SpellCheckSuggestionMenu> DeserializeShowSpellCheckSuggestionMenu(
-    const Message& message) {
-  SpellCheckSuggestionMenu menu;
+namespace {
+
+// Reads a checked menu's point, marked text and entries; `read_entry`
+// turns an entry's offset into an element, nullopt for bad text.
+template <typename Menu, typename ReadEntry>
+std::optional<Menu> ReadMenu(const Message& message, ReadEntry read_entry) {
+  Menu menu;
   menu.caret_x = ReadDouble(message.data(), kParams + 8);
   menu.caret_y = ReadDouble(message.data(), kParams + 16);
   std::optional<String> marked = ReadString(message, kParams + 24);
@@ -326,14 +389,40 @@ std::optional<SpellCheckSuggestionMenu> DeserializeShowSpellCheckSuggestionMenu(
   size_t array = Follow(message, kParams + 32);
   uint32_t count = ReadScalar<uint32_t>(message.data(), array + 4);
   for (uint32_t i = 0; i < count; ++i) {
-    size_t entry = Follow(message, array + 8 + 8 * i);
-    std::optional<String> suggestion = ReadString(message, entry + 8);
-    if (!suggestion)
+    auto entry = read_entry(Follow(message, array + 8 + 8 * i));
+    if (!entry)
       return std::nullopt;
-    menu.suggestions.push_back(
-        {*suggestion, mojo::internal::ReadBool(message.data(), entry + 16, 0)});
+    menu.suggestions.push_back(std::move(*entry));
   }
   return menu;
+}
+
+}  // namespace
+
+std::optional<SpellCheckSuggestionMenu> DeserializeShowSpellCheckSuggestionMenu(
+    const Message& message) {
+  return ReadMenu<SpellCheckSuggestionMenu>(
+      message, [&](size_t entry) -> std::optional<SpellCheckSuggestion> {
+        std::optional<String> suggestion = ReadString(message, entry + 8);
+        if (!suggestion)
+          return std::nullopt;
+        return SpellCheckSuggestion{
+            *suggestion,
+            mojo::internal::ReadBool(message.data(), entry + 16, 0)};
+      });
+}
+
+std::optional<TextSuggestionMenu> DeserializeShowTextSuggestionMenu(
+    const Message& message) {
+  return ReadMenu<TextSuggestionMenu>(
+      message, [&](size_t entry) -> std::optional<TextSuggestion> {
+        std::optional<String> suggestion = ReadString(message, entry + 16);
+        if (!suggestion)
+          return std::nullopt;
+        return TextSuggestion{ReadScalar<int32_t>(message.data(), entry + 8),
+                              ReadScalar<int32_t>(message.data(), entry + 12),
+                              *suggestion};
+      });
 }
 
 std::optional<GrammarReviewMenu> DeserializeShowGrammarReviewMenu(

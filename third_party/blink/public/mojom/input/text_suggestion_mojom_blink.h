@@ -19,6 +19,13 @@ struct SpellCheckSuggestion {
   bool is_grammar_issue = false;
 };
 
+// One entry of a text suggestion marker's menu.
+struct TextSuggestion {
+  int32_t marker_tag = 0;
+  int32_t suggestion_index = 0;
+  String suggestion;
+};
+
 class TextSuggestionHost {
  public:
   static constexpr char Name_[] = "blink.mojom.TextSuggestionHost";
@@ -37,6 +44,11 @@ class TextSuggestionHost {
       double caret_y,
       const String& marked_text,
       const Vector<SpellCheckSuggestion>& suggestions) = 0;
+  virtual void ShowTextSuggestionMenu(
+      double caret_x,
+      double caret_y,
+      const String& marked_text,
+      const Vector<TextSuggestion>& suggestions) = 0;
   virtual void ShowGrammarReviewMenu(double x,
                                      double y,
                                      const String& text,
@@ -52,6 +64,11 @@ class TextSuggestionHost::Proxy_ final : public TextSuggestionHost {
       double caret_y,
       const String& marked_text,
       const Vector<SpellCheckSuggestion>& suggestions) override;
+  void ShowTextSuggestionMenu(
+      double caret_x,
+      double caret_y,
+      const String& marked_text,
+      const Vector<TextSuggestion>& suggestions) override;
   void ShowGrammarReviewMenu(double x,
                              double y,
                              const String& text,
@@ -113,13 +130,20 @@ mojo::Message SerializeBackendRequest(uint32_t method,
 // Wire forms. StartSuggestionMenuTimer: an 8-byte struct. The spell-check
 // menu: 40 bytes (caret_x, caret_y, marked_text, suggestions), each
 // suggestion a 24-byte struct (string, is_grammar_issue in bit 0 of byte
-// 16). The grammar review menu: 40 bytes (x, y, text, corrected_text).
+// 16). The text suggestion menu: the same 40 bytes, each entry a 24-byte
+// struct (marker_tag, suggestion_index, string). The grammar review menu:
+// 40 bytes (x, y, text, corrected_text).
 mojo::Message SerializeStartSuggestionMenuTimer();
 mojo::Message SerializeShowSpellCheckSuggestionMenu(
     double caret_x,
     double caret_y,
     const String& marked_text,
     const Vector<SpellCheckSuggestion>& suggestions);
+mojo::Message SerializeShowTextSuggestionMenu(
+    double caret_x,
+    double caret_y,
+    const String& marked_text,
+    const Vector<TextSuggestion>& suggestions);
 mojo::Message SerializeShowGrammarReviewMenu(double x,
                                              double y,
                                              const String& text,
@@ -131,6 +155,12 @@ struct SpellCheckSuggestionMenu {
   String marked_text;
   Vector<SpellCheckSuggestion> suggestions;
 };
+struct TextSuggestionMenu {
+  double caret_x = 0;
+  double caret_y = 0;
+  String marked_text;
+  Vector<TextSuggestion> suggestions;
+};
 struct GrammarReviewMenu {
   double x = 0;
   double y = 0;
@@ -139,6 +169,8 @@ struct GrammarReviewMenu {
 };
 // Read checked messages; nullopt when a string is not UTF-8.
 std::optional<SpellCheckSuggestionMenu> DeserializeShowSpellCheckSuggestionMenu(
+    const mojo::Message& message);
+std::optional<TextSuggestionMenu> DeserializeShowTextSuggestionMenu(
     const mojo::Message& message);
 std::optional<GrammarReviewMenu> DeserializeShowGrammarReviewMenu(
     const mojo::Message& message);

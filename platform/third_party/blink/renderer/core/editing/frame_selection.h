@@ -47,6 +47,9 @@ class FrameSelection final : public GarbageCollected<FrameSelection> {
   // The same at the end of an edit command (ends the typing run).
   void SetSelectionAndEndTyping(const SelectionInDOMTree& selection);
   void Clear() { SetSelection(SelectionInDOMTree()); }
+  // Scrolls the frame's view so that the caret at the selection's focus is
+  // in view, centring it when it is not; nothing when it is already.
+  void RevealSelection();
 
   void Trace(Visitor* visitor) const override;
 

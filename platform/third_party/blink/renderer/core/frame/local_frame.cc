@@ -38,6 +38,16 @@ LocalFrame& LocalFrame::LocalFrameRoot() {
   return *frame;
 }
 
+void LocalFrame::ConvertToRootFrame(float* x, float* y) const {
+  const LocalFrame* frame = this;
+  while (const LocalFrame* parent = ToLocalFrameOrNull(frame->Parent())) {
+    const gfx::Vector2d& scroll = parent->View()->ScrollOffset();
+    *x += frame->offset_in_parent_.x - scroll.x;
+    *y += frame->offset_in_parent_.y - scroll.y;
+    frame = parent;
+  }
+}
+
 scoped_refptr<base::SingleThreadTaskRunner> LocalFrame::GetTaskRunner(
     TaskType type) {
   return task_runners_.Get(type);

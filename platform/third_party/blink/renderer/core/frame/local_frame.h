@@ -8,6 +8,7 @@
 #include "third_party/blink/public/platform/task_type.h"
 #include "third_party/blink/renderer/core/frame/frame.h"
 #include "third_party/blink/renderer/platform/scheduler/task_type_runners.h"
+#include "ui/gfx/geometry/rect.h"
 
 namespace blink {
 
@@ -60,6 +61,17 @@ class LocalFrame final : public Frame {
     return task_runners_.posts();
   }
 
+  // Where the frame's viewport sits in its parent's document (its owner
+  // element's content box); unused for a main frame.
+  const gfx::Vector2d& OffsetInParent() const { return offset_in_parent_; }
+  void SetOffsetInParent(const gfx::Vector2d& offset) {
+    offset_in_parent_ = offset;
+  }
+  // Converts a point of the frame's viewport in place to the viewport of
+  // its local root (the main frame's for a page in one process), through
+  // each ancestor's owner offset and scroll.
+  void ConvertToRootFrame(float* x, float* y) const;
+
   float DevicePixelRatio() const { return device_pixel_ratio_; }
   void SetDevicePixelRatio(float ratio) { device_pixel_ratio_ = ratio; }
 
@@ -85,6 +97,7 @@ class LocalFrame final : public Frame {
   BrowserInterfaceBrokerProxy* broker_ = nullptr;
   TaskTypeRunners task_runners_;
   float device_pixel_ratio_ = 1.0f;
+  gfx::Vector2d offset_in_parent_;
 };
 
 inline LocalFrame* ToLocalFrameOrNull(Frame* frame) {

@@ -54,6 +54,30 @@ Vector<gfx::Rect> ComputeTextRects(const EphemeralRange& range) {
   return rects;
 }
 
+gfx::Rect ComputeCaretRect(const Position& position) {
+  if (position.IsNull())
+    return gfx::Rect();
+  Element* box = LayoutBoxElement(*position.AnchorNode());
+  if (!box)
+    return gfx::Rect();
+  String text = PlainText(EphemeralRange::RangeOfContents(*box));
+  const int offset =
+      std::min(TextOffsetOf(*box, position), static_cast<int>(text.length()));
+  int line = 0;
+  int column = 0;
+  for (int i = 0; i < offset; ++i) {
+    if (text[i] == u'\n') {
+      ++line;
+      column = 0;
+    } else {
+      ++column;
+    }
+  }
+  const gfx::Rect& origin = box->BoxRect();
+  return gfx::Rect(origin.x() + column * kGridUnitWidth,
+                   origin.y() + line * kGridLineHeight, 1, kGridLineHeight);
+}
+
 gfx::Rect VisibleBoundsInViewport(const Element& element) {
   LocalFrameView* view = element.GetDocument().View();
   if (!view || !element.HasBox())

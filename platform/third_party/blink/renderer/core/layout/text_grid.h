@@ -26,6 +26,10 @@ Element* LayoutBoxElement(const Node& node);
 // or one without a box has none.
 Vector<gfx::Rect> ComputeTextRects(const EphemeralRange& range);
 
+// The caret at `position` in document coordinates: one pixel wide and a
+// line high, at the left edge of the unit after it; empty without a box.
+gfx::Rect ComputeCaretRect(const Position& position);
+
 // The part of `element`'s box that its frame's viewport shows, in viewport
 // coordinates; empty when none of it is in view or it has no box or frame.
 gfx::Rect VisibleBoundsInViewport(const Element& element);

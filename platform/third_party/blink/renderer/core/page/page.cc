@@ -2,11 +2,14 @@
 
 #include "third_party/blink/renderer/core/frame/frame.h"
 #include "third_party/blink/renderer/core/frame/settings.h"
+#include "third_party/blink/renderer/core/frame/visual_viewport.h"
 #include "third_party/blink/renderer/platform/heap/visitor.h"
 
 namespace blink {
 
-Page::Page() : settings_(std::make_unique<Settings>()) {}
+Page::Page()
+    : settings_(std::make_unique<Settings>()),
+      visual_viewport_(std::make_unique<VisualViewport>()) {}
 
 Page::~Page() = default;
 

@@ -10,6 +10,7 @@ namespace blink {
 
 class Frame;
 class Settings;
+class VisualViewport;
 
 // Whether a page is seen: hidden-but-painting is a hidden page that still
 // paints (a captured tab).
@@ -23,6 +24,8 @@ class Page final : public GarbageCollected<Page> {
   ~Page() override;
 
   Settings& GetSettings() const { return *settings_; }
+  // What the user sees of the main frame.
+  VisualViewport& GetVisualViewport() const { return *visual_viewport_; }
 
   Frame* MainFrame() const { return main_frame_.Get(); }
   void SetMainFrame(Frame* frame) { main_frame_ = frame; }
@@ -37,6 +40,7 @@ class Page final : public GarbageCollected<Page> {
 
  private:
   const std::unique_ptr<Settings> settings_;
+  const std::unique_ptr<VisualViewport> visual_viewport_;
   Member<Frame> main_frame_;
   PageVisibilityState visibility_ = PageVisibilityState::kVisible;
 };

@@ -1053,6 +1053,7 @@ void SpellChecker::ShowNextGrammarSuggestion() {
     walkthrough_cursor_ = std::max(m + 1, e);
     const Position caret(chosen_node, static_cast<int>(chosen->StartOffset()));
     frame->Selection().SetSelection(SelectionInDOMTree::Caret(caret));
+    frame->Selection().RevealSelection();
     frame->GetTextSuggestionController().SuggestionTapAtPosition(caret);
     return;
   }

@@ -16,6 +16,7 @@
 #include "third_party/blink/renderer/core/editing/spellcheck/spell_checker.h"
 #include "third_party/blink/renderer/core/frame/local_dom_window.h"
 #include "third_party/blink/renderer/core/frame/local_frame.h"
+#include "third_party/blink/renderer/core/frame/local_frame_view.h"
 #include "third_party/blink/renderer/core/frame/settings.h"
 #include "third_party/blink/renderer/core/testing/page_builder.h"
 
@@ -109,6 +110,42 @@ TEST_F(GrammarWalkthroughTest, VisitsMarkersInTextOrderAndWraps) {
     EXPECT_EQ(Caret(field), steps[i].caret);
     EXPECT_EQ(Spell().walkthrough_cursor(), steps[i].cursor);
   }
+}
+
+// A marker of no length still moves the cursor one past its start.
+TEST_F(GrammarWalkthroughTest, EmptyMarkerMovesTheCursorOn) {
+  Element* field = SettledField(kFifty);
+  Mark(field, 10, 11, false);
+  Mark(field, 20, 27, true);
+  for (const auto& [node, marker] : Markers().MarkersIntersectingRange(
+           RangeOfTextOffsets(*field, 10, 11), DocumentMarkerTypes::Spelling()))
+    marker->SetOffsets(marker->StartOffset(), marker->StartOffset());
+  Spell().BeginGrammarWalkthrough();
+  EXPECT_EQ(Caret(field), 10);
+  EXPECT_EQ(Spell().walkthrough_cursor(), 11u);
+  Spell().ShowNextGrammarSuggestion();
+  EXPECT_EQ(Caret(field), 20);
+}
+
+// Each step scrolls the caret into view when it is out of it.
+TEST_F(GrammarWalkthroughTest, RevealsTheCaret) {
+  LocalFrameView& view = *page_.MainFrame().View();
+  Element* field = page_.AddContentEditable(
+      u"Far down here is one issue.\nAnd another here.",
+      gfx::Rect(0, 2000, 800, 40));
+  page_.SetCaret(field, 0);
+  env_.FastForwardBy(base::Seconds(3));
+  Mark(field, 5, 9, false);
+  Mark(field, 32, 39, true);
+  ASSERT_EQ(view.ScrollOffset(), gfx::Vector2d());
+  Spell().BeginGrammarWalkthrough();
+  ASSERT_EQ(Caret(field), 5);
+  // The caret at (40, 2000), a line high, centred in the 800 x 600 view.
+  EXPECT_EQ(view.ScrollOffset(), (gfx::Vector2d{0, 1708}));
+  // The next caret, on the second line, is in view already.
+  Spell().ShowNextGrammarSuggestion();
+  ASSERT_EQ(Caret(field), 32);
+  EXPECT_EQ(view.ScrollOffset(), (gfx::Vector2d{0, 1708}));
 }
 
 TEST_F(GrammarWalkthroughTest, MenuClosedWithoutAdvanceEnds) {

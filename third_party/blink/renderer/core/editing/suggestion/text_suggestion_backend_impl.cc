@@ -30,9 +30,16 @@ void TextSuggestionBackendImpl::ApplySpellCheckSuggestion(
   }
 }
 
-// Text suggestions (from an input method) and the custom dictionary are
-// not offered on these pages: the browser never shows their menus here.
-void TextSuggestionBackendImpl::ApplyTextSuggestion(int32_t, int32_t) {}
+void TextSuggestionBackendImpl::ApplyTextSuggestion(int32_t marker_tag,
+                                                    int32_t suggestion_index) {
+  if (frame_) {
+    frame_->GetTextSuggestionController().ApplyTextSuggestion(marker_tag,
+                                                              suggestion_index);
+  }
+}
+
+// Deleting the text under a text suggestion menu and the custom
+// dictionary are not offered on these pages.
 void TextSuggestionBackendImpl::DeleteActiveSuggestionRange() {}
 void TextSuggestionBackendImpl::OnNewWordAddedToDictionary(const String&) {}
 
@@ -41,9 +48,12 @@ void TextSuggestionBackendImpl::OnSuggestionMenuClosed() {
     frame_->GetTextSuggestionController().CloseSuggestionMenuAndResumeGrammar();
 }
 
-void TextSuggestionBackendImpl::SuggestionMenuTimeoutCallback(int32_t) {
-  if (frame_)
-    frame_->GetTextSuggestionController().OpenMarkerSuggestionMenu();
+void TextSuggestionBackendImpl::SuggestionMenuTimeoutCallback(
+    int32_t max_number_of_suggestions) {
+  if (frame_) {
+    frame_->GetTextSuggestionController().OpenMarkerSuggestionMenu(
+        max_number_of_suggestions);
+  }
 }
 
 void TextSuggestionBackendImpl::ForwardGrammarActionToSpellChecker() {

@@ -14,10 +14,16 @@
 #include "third_party/blink/renderer/core/editing/frame_selection.h"
 #include "third_party/blink/renderer/core/editing/iterators/text_iterator.h"
 #include "third_party/blink/renderer/core/editing/markers/document_marker_controller.h"
+#include "third_party/blink/renderer/core/editing/spellcheck/spell_check_requester.h"
 #include "third_party/blink/renderer/core/editing/spellcheck/spell_checker.h"
 #include "third_party/blink/renderer/core/events/input_event.h"
 #include "third_party/blink/renderer/core/frame/local_dom_window.h"
 #include "third_party/blink/renderer/core/frame/local_frame.h"
+#include "third_party/blink/renderer/core/frame/local_frame_view.h"
+#include "third_party/blink/renderer/core/frame/settings.h"
+#include "third_party/blink/renderer/core/frame/visual_viewport.h"
+#include "third_party/blink/renderer/core/layout/text_grid.h"
+#include "third_party/blink/renderer/core/page/page.h"
 
 namespace blink {
 
@@ -48,6 +54,47 @@ Vector<String> SplitSuggestions(const String& description) {
     rest = rest.substr(end + 1);
   }
   return out;
+}
+
+// The text a marker covers in its node.
+EphemeralRange MarkerRange(const MarkerOnNode& pair) {
+  Text* node = pair.first.Get();
+  return EphemeralRange(
+      Position(node, static_cast<int>(pair.second->StartOffset())),
+      Position(node, static_cast<int>(pair.second->EndOffset())));
+}
+
+// Converts a point of `frame`'s viewport to the root frame's and then to
+// the page's visual viewport, in place.
+void FrameToViewport(const LocalFrame& frame, float* x, float* y) {
+  frame.ConvertToRootFrame(x, y);
+  if (Page* page = frame.GetPage())
+    page->GetVisualViewport().RootFrameToViewport(x, y);
+}
+
+// The foot of the caret at the selection, in the page's visual viewport:
+// where the menu opens. (0, 0) without a caret in laid-out text.
+void CaretPointInViewport(const LocalFrame& frame, float* x, float* y) {
+  const gfx::Rect caret =
+      ComputeCaretRect(frame.Selection().GetSelectionInDOMTree().focus);
+  if (caret.IsEmpty())
+    return;
+  const gfx::Rect in_frame = frame.View()->DocumentToViewport(caret);
+  *x = static_cast<float>(in_frame.x());
+  *y = static_cast<float>(in_frame.bottom());
+  FrameToViewport(frame, x, y);
+}
+
+// Whether the page asks for more than the markers' own suggestions: the
+// grammar assistant is on or a pointer gesture opens its menus (any value
+// of the gesture setting but none).
+bool GrammarMenusOn(const LocalFrame& frame) {
+  const Settings* settings = frame.GetSettings();
+  if (!settings)
+    return false;
+  const int32_t action = settings->GetKestrelGrammarMarkerAction();
+  return settings->GetKestrelGrammarAssistantEnabled() ||
+         (action >= 1 && action <= 3);
 }
 
 }  // namespace
@@ -127,7 +174,8 @@ EphemeralRange TextSuggestionController::SuggestionRange() const {
   return RangeAroundPosition(selection.anchor);
 }
 
-void TextSuggestionController::OpenMarkerSuggestionMenu() {
+void TextSuggestionController::OpenMarkerSuggestionMenu(
+    int32_t max_number_of_suggestions) {
   if (!IsAvailable() || is_suggestion_menu_open_)
     return;
   LocalFrame* frame = GetFrame();
@@ -136,24 +184,113 @@ void TextSuggestionController::OpenMarkerSuggestionMenu() {
     return;
   Document& document = *frame->GetDocument();
   DocumentMarkerController& markers = document.Markers();
+  if (ShowTextSuggestionMenu(
+          range, static_cast<size_t>(std::max(0, max_number_of_suggestions)))) {
+    return;
+  }
   HeapVector<MarkerOnNode> found = markers.MarkersIntersectingRange(
       range, DocumentMarkerTypes::SpellingAndGrammar());
   if (found.empty())
     return;
-  const auto& [node, marker] = found.front();
-  const EphemeralRange marked(
-      Position(node.Get(), static_cast<int>(marker->StartOffset())),
-      Position(node.Get(), static_cast<int>(marker->EndOffset())));
-  const bool grammar = marker->GetType() == DocumentMarker::kGrammar;
+  const DocumentMarker& marker = *found.front().second;
+  const EphemeralRange marked = MarkerRange(found.front());
+  const String marked_text = PlainText(marked);
+  Vector<String> texts = SplitSuggestions(marker.Description());
+  if (texts.empty() && GrammarMenusOn(*frame)) {
+    // The platform spell checker's suggestions for the word.
+    size_t offset = 0;
+    size_t length = 0;
+    window_->GetSpellChecker().GetSpellCheckRequester().Client().CheckSpelling(
+        marked_text, offset, length, &texts);
+  }
+  const bool grammar = marker.GetType() == DocumentMarker::kGrammar;
   Vector<mojom::SpellCheckSuggestion> suggestions;
-  for (const String& suggestion : SplitSuggestions(marker->Description()))
-    suggestions.push_back({suggestion, grammar});
+  for (const String& text : texts)
+    suggestions.push_back({text, grammar});
   mojom::TextSuggestionHost* host = Host();
   if (!host)
     return;
+  float x = 0;
+  float y = 0;
+  CaretPointInViewport(*frame, &x, &y);
   markers.AddMarker(DocumentMarker::kActiveSuggestion, marked, String(u""));
   is_suggestion_menu_open_ = true;
-  host->ShowSpellCheckSuggestionMenu(0, 0, PlainText(marked), suggestions);
+  host->ShowSpellCheckSuggestionMenu(x, y, marked_text, suggestions);
+}
+
+bool TextSuggestionController::ShowTextSuggestionMenu(
+    const EphemeralRange& range,
+    size_t max_entries) {
+  LocalFrame* frame = GetFrame();
+  if (!frame)
+    return false;
+  const HeapVector<MarkerOnNode> found =
+      frame->GetDocument()->Markers().MarkersIntersectingRange(
+          range, DocumentMarkerTypes(DocumentMarker::kSuggestion));
+  const MarkerOnNode* first = nullptr;
+  Vector<mojom::TextSuggestion> entries;
+  for (const MarkerOnNode& pair : found) {
+    const Vector<String> texts = SplitSuggestions(pair.second->Description());
+    if (texts.empty())
+      continue;
+    if (!first)
+      first = &pair;
+    for (size_t i = 0; i < texts.size() && entries.size() < max_entries; ++i) {
+      entries.push_back(
+          {pair.second->Tag(), static_cast<int32_t>(i), texts[i]});
+    }
+  }
+  if (!first)
+    return false;
+  // Found, though without a host no menu can open.
+  mojom::TextSuggestionHost* host = Host();
+  if (!host)
+    return true;
+  const EphemeralRange marked = MarkerRange(*first);
+  float x = 0;
+  float y = 0;
+  CaretPointInViewport(*frame, &x, &y);
+  frame->GetDocument()->Markers().AddMarker(DocumentMarker::kActiveSuggestion,
+                                            marked, String(u""));
+  is_suggestion_menu_open_ = true;
+  host->ShowTextSuggestionMenu(x, y, PlainText(marked), entries);
+  return true;
+}
+
+void TextSuggestionController::ReplaceRange(const EphemeralRange& range,
+                                            const String& text) {
+  LocalFrame* frame = GetFrame();
+  const Position& start = range.StartPosition();
+  const Position& end = range.EndPosition();
+  Element* root = RootEditableElementOf(start);
+  if (!frame || !root)
+    return;
+  const int from = TextOffsetOf(*root, start);
+  const int to = TextOffsetOf(*root, end);
+  frame->Selection().SetSelectionAndEndTyping(SelectionInDOMTree{start, end});
+  ApplyTextEdit(*root, from, to, text,
+                InputEvent::InputType::kInsertReplacementText);
+}
+
+void TextSuggestionController::ApplyTextSuggestion(int32_t marker_tag,
+                                                   int32_t suggestion_index) {
+  LocalFrame* frame = GetFrame();
+  if (!IsAvailable() || !frame)
+    return;
+  Document& document = *frame->GetDocument();
+  for (const MarkerOnNode& pair : document.Markers().MarkersIntersectingRange(
+           EphemeralRange::RangeOfContents(document),
+           DocumentMarkerTypes(DocumentMarker::kSuggestion))) {
+    if (pair.second->Tag() != marker_tag)
+      continue;
+    const Vector<String> texts = SplitSuggestions(pair.second->Description());
+    if (suggestion_index >= 0 &&
+        static_cast<size_t>(suggestion_index) < texts.size()) {
+      ReplaceRange(MarkerRange(pair), texts[suggestion_index]);
+    }
+    break;
+  }
+  CloseSuggestionMenuAndResumeGrammar();
 }
 
 void TextSuggestionController::ReplaceActiveSuggestionRange(
@@ -167,17 +304,7 @@ void TextSuggestionController::ReplaceActiveSuggestionRange(
       DocumentMarkerTypes(DocumentMarker::kActiveSuggestion));
   if (active.empty())
     return;
-  const auto& [node, marker] = active.front();
-  const Position start(node.Get(), static_cast<int>(marker->StartOffset()));
-  const Position end(node.Get(), static_cast<int>(marker->EndOffset()));
-  Element* root = RootEditableElementOf(start);
-  if (!root)
-    return;
-  const int from = TextOffsetOf(*root, start);
-  const int to = TextOffsetOf(*root, end);
-  frame->Selection().SetSelectionAndEndTyping(SelectionInDOMTree{start, end});
-  ApplyTextEdit(*root, from, to, suggestion,
-                InputEvent::InputType::kInsertReplacementText);
+  ReplaceRange(MarkerRange(active.front()), suggestion);
 }
 
 void TextSuggestionController::ApplySpellCheckSuggestionWithGrammarResume(
@@ -222,15 +349,28 @@ void TextSuggestionController::IgnoreGrammarSuggestionAtSelection() {
             .Markers()
             .MarkersIntersectingRange(
                 range, DocumentMarkerTypes(DocumentMarker::kActiveSuggestion));
-    if (!active.empty()) {
-      const auto& [node, marker] = active.front();
-      window_->GetSpellChecker().IgnoreGrammarIssue(EphemeralRange(
-          Position(node.Get(), static_cast<int>(marker->StartOffset())),
-          Position(node.Get(), static_cast<int>(marker->EndOffset()))));
-    }
+    if (!active.empty())
+      window_->GetSpellChecker().IgnoreGrammarIssue(
+          MarkerRange(active.front()));
   }
   window_->GetSpellChecker().AdvanceGrammarWalkthroughOnMenuClose();
   CloseSuggestionMenuAndResumeGrammar();
+}
+
+void TextSuggestionController::RequestGrammarReviewMenu(
+    float x,
+    float y,
+    const String& text,
+    const String& corrected_text) {
+  if (!IsAvailable())
+    return;
+  LocalFrame* frame = GetFrame();
+  mojom::TextSuggestionHost* host = Host();
+  if (!frame || !host)
+    return;
+  FrameToViewport(*frame, &x, &y);
+  // The proxy sends a null text as the empty string.
+  host->ShowGrammarReviewMenu(x, y, text, corrected_text);
 }
 
 void TextSuggestionController::Trace(Visitor* visitor) const {

@@ -1,6 +1,9 @@
 #ifndef THIRD_PARTY_BLINK_RENDERER_CORE_EDITING_SUGGESTION_TEXT_SUGGESTION_CONTROLLER_H_
 #define THIRD_PARTY_BLINK_RENDERER_CORE_EDITING_SUGGESTION_TEXT_SUGGESTION_CONTROLLER_H_
 
+#include <cstddef>
+#include <cstdint>
+
 #include "third_party/blink/public/mojom/input/text_suggestion_mojom_blink.h"
 #include "third_party/blink/renderer/platform/heap/garbage_collected.h"
 #include "third_party/blink/renderer/platform/heap/member.h"
@@ -32,15 +35,27 @@ class TextSuggestionController final
   // suggestion marker (one with suggestions) lies around `position` and no
   // menu is open; true when it asked.
   bool SuggestionTapAtPosition(const Position& position);
-  // The browser's menu timer ran out: sends the menu for the first
-  // spelling or grammar marker around the selection.
-  void OpenMarkerSuggestionMenu();
+  // The browser's menu timer ran out: sends the menu of the suggestion
+  // markers (those with suggestions) around the selection, at most
+  // `max_number_of_suggestions` entries, or else the menu of the first
+  // spelling or grammar marker there.
+  void OpenMarkerSuggestionMenu(int32_t max_number_of_suggestions);
   // The user picked `suggestion` in the menu.
   void ApplySpellCheckSuggestionWithGrammarResume(const String& suggestion);
+  // The user picked suggestion `suggestion_index` of the suggestion marker
+  // tagged `marker_tag` in a text suggestion menu.
+  void ApplyTextSuggestion(int32_t marker_tag, int32_t suggestion_index);
   // The menu closed (also the browser's report of a dismissed menu).
   void CloseSuggestionMenuAndResumeGrammar();
   // The browser's ignore request for the issue under the open menu.
   void IgnoreGrammarSuggestionAtSelection();
+  // Asks the browser for its grammar review menu at (`x`, `y`) in the
+  // frame's viewport, with the field's `text` and its `corrected_text`
+  // (null for either is sent as empty).
+  void RequestGrammarReviewMenu(float x,
+                                float y,
+                                const String& text,
+                                const String& corrected_text);
 
   void Trace(Visitor* visitor) const override;
 
@@ -50,6 +65,12 @@ class TextSuggestionController final
   // The selection's range when it is one, else the range around the caret.
   EphemeralRange SuggestionRange() const;
   void ReplaceActiveSuggestionRange(const String& suggestion);
+  // Selects `range` (in one text node) and replaces it with `text` as the
+  // user's replacement edit.
+  void ReplaceRange(const EphemeralRange& range, const String& text);
+  // Sends the menu of the suggestion markers in `range`; false when none
+  // of them has suggestions.
+  bool ShowTextSuggestionMenu(const EphemeralRange& range, size_t max_entries);
 
   // The menu is open: set when the menu is sent, cleared when it closes.
   bool is_suggestion_menu_open_ = false;

@@ -7,7 +7,6 @@
 #include "base/test/task_environment.h"
 #include "gtest/gtest.h"
 #include "mojo/public/cpp/bindings/lib/bindings_internal.h"
-#include "mojo/public/cpp/system/message_pipe.h"
 #include "platform/browser/grammar/fake_grammar_checker.h"
 #include "platform/browser/suggestion/fake_text_suggestion_host.h"
 #include "third_party/blink/public/common/browser_interface_broker_proxy.h"
@@ -18,11 +17,13 @@
 #include "third_party/blink/renderer/core/editing/frame_selection.h"
 #include "third_party/blink/renderer/core/editing/iterators/text_iterator.h"
 #include "third_party/blink/renderer/core/editing/markers/document_marker_controller.h"
+#include "third_party/blink/renderer/core/editing/spellcheck/spell_check_requester.h"
 #include "third_party/blink/renderer/core/editing/spellcheck/spell_checker.h"
 #include "third_party/blink/renderer/core/editing/suggestion/text_suggestion_backend_impl.h"
 #include "third_party/blink/renderer/core/frame/local_dom_window.h"
 #include "third_party/blink/renderer/core/frame/local_frame.h"
 #include "third_party/blink/renderer/core/frame/settings.h"
+#include "third_party/blink/renderer/core/frame/visual_viewport.h"
 #include "third_party/blink/renderer/core/testing/page_builder.h"
 #include "third_party/blink/renderer/platform/heap/persistent.h"
 
@@ -56,6 +57,9 @@ class TextSuggestionControllerTest : public testing::Test {
     checker_.set_rule(base::BindRepeating(&FlagBad));
     host_.ServeOn(broker_);
     page_.MainFrame().SetBrowserInterfaceBroker(&broker_);
+    backend_ =
+        MakeGarbageCollected<TextSuggestionBackendImpl>(page_.MainFrame());
+    backend_->Bind(host_.BindBackend());
   }
   ~TextSuggestionControllerTest() override {
     ThreadHeap::Current().DestroyAllForTesting();
@@ -101,11 +105,16 @@ class TextSuggestionControllerTest : public testing::Test {
     return count;
   }
 
-  // The browser's menu timer ran out.
+  // The browser's menu timer runs out and it asks the page for the menu.
   void TimerRunsOut() {
-    env_.RunUntilIdle();
-    Controller().OpenMarkerSuggestionMenu();
-    env_.RunUntilIdle();
+    env_.FastForwardBy(FakeTextSuggestionHost::kMenuTimerDelay);
+  }
+  // A tap at `offset` of `field` and the menu it leads to.
+  void TapAndWait(Element* field, int offset) {
+    page_.SetCaret(field, offset);
+    ASSERT_TRUE(Controller().SuggestionTapAtPosition(
+        PositionAtTextOffset(*field, offset)));
+    TimerRunsOut();
   }
 
   base::test::TaskEnvironment env_{
@@ -114,6 +123,7 @@ class TextSuggestionControllerTest : public testing::Test {
   FakeGrammarChecker checker_;
   FakeTextSuggestionHost host_;
   PageBuilder page_;
+  Persistent<TextSuggestionBackendImpl> backend_;
 };
 
 TEST_F(TextSuggestionControllerTest, TapAsksForTheTimerOnlyOnMarkedText) {
@@ -144,8 +154,7 @@ TEST_F(TextSuggestionControllerTest, TapAsksForTheTimerOnlyOnMarkedText) {
     EXPECT_EQ(host_.timer_requests(), before + (c.asks ? 1 : 0));
   }
   // Not while a menu is open.
-  page_.SetCaret(field, 9);
-  TimerRunsOut();
+  TapAndWait(field, 9);
   ASSERT_TRUE(Controller().IsMenuOpen());
   EXPECT_FALSE(
       Controller().SuggestionTapAtPosition(PositionAtTextOffset(*field, 9)));
@@ -167,8 +176,7 @@ TEST_F(TextSuggestionControllerTest, MenuCarriesTheGrammarFlag) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caret);
-    page_.SetCaret(field, c.caret);
-    TimerRunsOut();
+    TapAndWait(field, c.caret);
     ASSERT_FALSE(host_.menus().empty());
     const auto& menu = host_.menus().back();
     EXPECT_EQ(std::u16string(menu.marked_text.View()), c.marked);
@@ -179,7 +187,8 @@ TEST_F(TextSuggestionControllerTest, MenuCarriesTheGrammarFlag) {
       EXPECT_EQ(menu.suggestions[i].is_grammar_issue, c.grammar);
     }
     EXPECT_TRUE(Controller().IsMenuOpen());
-    Controller().CloseSuggestionMenuAndResumeGrammar();
+    ASSERT_TRUE(host_.DismissMenu());
+    env_.RunUntilIdle();
     EXPECT_FALSE(Controller().IsMenuOpen());
     EXPECT_TRUE(Markers()
                     .MarkersIntersectingRange(
@@ -228,22 +237,241 @@ TEST_F(TextSuggestionControllerTest, WalkthroughOpensEachMarkerInTurn) {
   env_.RunUntilIdle();
   EXPECT_EQ(host_.timer_requests(), 1);
   EXPECT_EQ(Caret(field), 8);
+  // The menu comes only when the browser's timer has run out.
+  env_.FastForwardBy(FakeTextSuggestionHost::kMenuTimerDelay -
+                     base::Milliseconds(1));
+  EXPECT_TRUE(host_.menus().empty());
   TimerRunsOut();
   ASSERT_EQ(host_.menus().size(), 1u);
+  EXPECT_EQ(host_.menus().back().marked_text, String(u"bad"));
 
   // Ignore shows the next issue.
-  Controller().IgnoreGrammarSuggestionAtSelection();
+  ASSERT_TRUE(host_.IgnoreGrammarSuggestion());
   env_.RunUntilIdle();
   EXPECT_TRUE(Spell().walkthrough_active());
   EXPECT_EQ(Caret(field), 24);
   EXPECT_EQ(host_.timer_requests(), 2);
   EXPECT_EQ(GrammarMarkers(field),
             (std::vector<std::pair<int, int>>{{24, 29}}));
+  TimerRunsOut();
+  ASSERT_EQ(host_.menus().size(), 2u);
+  EXPECT_EQ(host_.menus().back().marked_text, String(u"wrong"));
 
   // Dismissing ends the walk-through.
-  TimerRunsOut();
-  Controller().CloseSuggestionMenuAndResumeGrammar();
+  ASSERT_TRUE(host_.DismissMenu());
+  env_.RunUntilIdle();
   EXPECT_FALSE(Spell().walkthrough_active());
+  EXPECT_FALSE(Controller().IsMenuOpen());
+}
+
+// Suggestion markers with suggestions come before the spelling marker
+// under them: their menu lists at most the browser's number of entries,
+// each naming its marker and index, and picking one replaces that
+// marker's text.
+TEST_F(TextSuggestionControllerTest, SuggestionMarkersComeFirst) {
+  struct Case {
+    const char* name;
+    bool own_tag;
+    int32_t index;
+    const char16_t* text_after;
+  };
+  const Case cases[] = {
+      {"first marker's second", true, 1, u"This is fine here."},
+      {"unknown index", true, 3, u"Thsi is fine here."},
+      {"unknown tag", false, 0, u"Thsi is fine here."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Element* field = SettledField(u"Thsi is fine here.");
+    Markers().AddSpellingMarker(RangeOfTextOffsets(*field, 0, 4),
+                                String(u"This"));
+    Markers().AddMarker(DocumentMarker::kSuggestion,
+                        RangeOfTextOffsets(*field, 2, 6), String(u""));
+    Markers().AddMarker(DocumentMarker::kSuggestion,
+                        RangeOfTextOffsets(*field, 0, 4),
+                        String(u"Thus\nThis\nTis"));
+    Markers().AddMarker(DocumentMarker::kSuggestion,
+                        RangeOfTextOffsets(*field, 3, 4), String(u"X\nY\nZ"));
+    const size_t before = host_.text_menus().size();
+    TapAndWait(field, 3);
+    ASSERT_EQ(host_.text_menus().size(), before + 1);
+    EXPECT_TRUE(host_.menus().empty());
+    const auto& menu = host_.text_menus().back();
+    EXPECT_EQ(menu.marked_text, String(u"Thsi"));
+    ASSERT_EQ(menu.suggestions.size(),
+              size_t{FakeTextSuggestionHost::kMaxSuggestions});
+    const std::u16string texts[] = {u"Thus", u"This", u"Tis", u"X", u"Y"};
+    const int32_t indices[] = {0, 1, 2, 0, 1};
+    for (size_t i = 0; i < menu.suggestions.size(); ++i) {
+      EXPECT_EQ(std::u16string(menu.suggestions[i].suggestion.View()),
+                texts[i]);
+      EXPECT_EQ(menu.suggestions[i].suggestion_index, indices[i]);
+      EXPECT_EQ(menu.suggestions[i].marker_tag,
+                menu.suggestions[i < 3 ? 0 : 3].marker_tag);
+    }
+    EXPECT_NE(menu.suggestions[0].marker_tag, menu.suggestions[3].marker_tag);
+    ASSERT_TRUE(host_.ApplyTextSuggestion(
+        c.own_tag ? menu.suggestions[0].marker_tag
+                  : menu.suggestions[3].marker_tag + 1000,
+        c.index));
+    env_.RunUntilIdle();
+    EXPECT_EQ(String(PlainText(EphemeralRange::RangeOfContents(*field))),
+              String(c.text_after));
+    EXPECT_FALSE(Controller().IsMenuOpen());
+    page_.RemoveElement(field);
+    page_.Blur();
+  }
+  EXPECT_FALSE(host_.saw_bad_message());
+}
+
+// What the spell-check menu offers: the marker's own suggestions, else the
+// platform spell checker's while the grammar assistant or a marker gesture
+// is on; grammar markers' entries carry the flag.
+TEST_F(TextSuggestionControllerTest, MenuContents) {
+  Element* field = SettledField(u"Thsi is fine here.");
+  WordListTextCheckClient& client = Spell().GetSpellCheckRequester().Client();
+  client.SetMisspelledWords({u"Thsi"});
+  client.SetSuggestions(u"Thsi", {u"This", u"Thus"});
+  const std::vector<std::u16string> platform = {u"This", u"Thus"};
+  struct Case {
+    const char* name;
+    bool assistant;
+    int32_t action;
+    bool grammar;
+    const char16_t* description;
+    std::vector<std::u16string> expected;
+  };
+  const Case cases[] = {
+      {"assistant off, value 0", false, 0, false, u"", {}},
+      {"assistant off, unknown value", false, 7, false, u"", {}},
+      {"assistant on", true, 0, false, u"", platform},
+      {"value 1", false, 1, false, u"", platform},
+      {"value 2", false, 2, false, u"", platform},
+      {"value 3", false, 3, false, u"", platform},
+      {"the marker's own first", true, 0, false, u"\nTsih\n", {u"Tsih"}},
+      {"grammar marker", true, 0, true, u"", platform},
+      {"grammar marker, own", false, 0, true, u"Thus", {u"Thus"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings& settings = page_.GetPage().GetSettings();
+    settings.SetKestrelGrammarAssistantEnabled(c.assistant);
+    settings.SetKestrelGrammarMarkerAction(c.action);
+    Markers().RemoveMarkersInRange(EphemeralRange::RangeOfContents(*field),
+                                   DocumentMarkerTypes::SpellingAndGrammar());
+    // The caret first, and the review it starts settled: the review puts
+    // back its own grammar markers.
+    page_.SetCaret(field, 2);
+    env_.FastForwardBy(base::Seconds(3));
+    if (c.grammar) {
+      Markers().AddGrammarMarker(RangeOfTextOffsets(*field, 0, 4),
+                                 String(c.description));
+    } else {
+      Markers().AddSpellingMarker(RangeOfTextOffsets(*field, 0, 4),
+                                  String(c.description));
+    }
+    const size_t before = host_.menus().size();
+    ASSERT_TRUE(
+        Controller().SuggestionTapAtPosition(PositionAtTextOffset(*field, 2)));
+    TimerRunsOut();
+    ASSERT_EQ(host_.menus().size(), before + 1);
+    const auto& menu = host_.menus().back();
+    EXPECT_EQ(menu.marked_text, String(u"Thsi"));
+    std::vector<std::u16string> got;
+    for (const mojom::SpellCheckSuggestion& suggestion : menu.suggestions) {
+      got.emplace_back(suggestion.suggestion.View());
+      EXPECT_EQ(suggestion.is_grammar_issue, c.grammar);
+    }
+    EXPECT_EQ(got, c.expected);
+    ASSERT_TRUE(host_.DismissMenu());
+    env_.RunUntilIdle();
+  }
+  EXPECT_FALSE(host_.saw_bad_message());
+}
+
+// Menu points travel from the frame to the root frame (through a child
+// frame's place and its parent's scroll) and then into the visual
+// viewport (moved and zoomed).
+TEST_F(TextSuggestionControllerTest, MenuPointsAreInTheVisualViewport) {
+  page_.SetScrollOffset({0, 30});
+  page_.GetPage().GetVisualViewport().SetLocation(10, 8);
+  page_.GetPage().GetVisualViewport().SetScale(2);
+
+  // The spell-check menu opens at the foot of the caret: offset 2 of a
+  // field at (40, 100) is document point (56, 116), (56, 86) in the
+  // frame.
+  Element* field = page_.AddContentEditable(u"Thsi is fine here.",
+                                            gfx::Rect(40, 100, 400, 40));
+  Markers().AddSpellingMarker(RangeOfTextOffsets(*field, 0, 4),
+                              String(u"This"));
+  TapAndWait(field, 2);
+  ASSERT_EQ(host_.menus().size(), 1u);
+  EXPECT_EQ(host_.menus().back().caret_x, 92);
+  EXPECT_EQ(host_.menus().back().caret_y, 156);
+
+  // (10, 20) in a child frame placed at (100, 50): (110, 40) in the root
+  // frame, (200, 64) in the visual viewport.
+  LocalFrame* child = page_.AddLocalChildFrame();
+  child->SetBrowserInterfaceBroker(&broker_);
+  child->SetOffsetInParent({100, 50});
+  child->GetTextSuggestionController().RequestGrammarReviewMenu(
+      10, 20, String(u"Teh"), String(u"The"));
+  env_.RunUntilIdle();
+  ASSERT_EQ(host_.review_menu_bytes().size(), 1u);
+  const std::vector<uint8_t> golden = {
+      // Message header: 24 bytes, version 0, method 3, no flags, id 0.
+      24, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0,  //
+      0, 0, 0, 0, 0, 0, 0, 0,                           //
+      // Parameters: 40 bytes, version 0.
+      40, 0, 0, 0, 0, 0, 0, 0,       //
+      0, 0, 0, 0, 0, 0, 0x69, 0x40,  // x = 200.0
+      0, 0, 0, 0, 0, 0, 0x50, 0x40,  // y = 64.0
+      16, 0, 0, 0, 0, 0, 0, 0,       // text, 16 bytes on
+      24, 0, 0, 0, 0, 0, 0, 0,       // corrected_text, 24 on
+      11, 0, 0, 0, 3, 0, 0, 0,       // "Teh": 11 bytes, 3 units
+      'T', 'e', 'h', 0, 0, 0, 0, 0,  //
+      11, 0, 0, 0, 3, 0, 0, 0,       // "The"
+      'T', 'h', 'e', 0, 0, 0, 0, 0,  //
+  };
+  EXPECT_EQ(host_.review_menu_bytes()[0], golden);
+  EXPECT_FALSE(host_.saw_bad_message());
+}
+
+// The grammar review menu carries the field's text and its whole-field
+// correction, or an empty string when nothing would change; an unavailable
+// controller sends nothing.
+TEST_F(TextSuggestionControllerTest, ReviewMenuTexts) {
+  struct Case {
+    const char16_t* text;
+    bool spelling;
+    const char16_t* corrected;
+  };
+  const Case cases[] = {
+      {u"Teh puppy bad", true, u"The puppy good"},
+      {u"Teh puppy fine", false, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.text).Utf8());
+    Element* field = SettledField(c.text);
+    if (c.spelling) {
+      Markers().AddSpellingMarker(RangeOfTextOffsets(*field, 0, 3),
+                                  String(u"The\nTen"));
+    }
+    const String text = PlainText(EphemeralRange::RangeOfContents(*field));
+    Controller().RequestGrammarReviewMenu(
+        0, 0, text, Spell().BuildGrammarCorrectedText(field));
+    env_.RunUntilIdle();
+    ASSERT_FALSE(host_.review_menus().empty());
+    EXPECT_EQ(host_.review_menus().back().text, String(c.text));
+    EXPECT_EQ(host_.review_menus().back().corrected_text, String(c.corrected));
+    page_.RemoveElement(field);
+    page_.Blur();
+  }
+  const size_t sent = host_.review_menus().size();
+  page_.MainFrame().Detach();
+  Controller().RequestGrammarReviewMenu(0, 0, String(u"x"), String());
+  env_.RunUntilIdle();
+  EXPECT_EQ(host_.review_menus().size(), sent);
 }
 
 // Applying a grammar suggestion from the walk-through patches the cache
@@ -265,8 +493,14 @@ TEST_F(TextSuggestionControllerTest, ApplyEndToEnd) {
     ASSERT_EQ(CachedIssues(), 2u);
     Spell().BeginGrammarWalkthrough();
     TimerRunsOut();
+    ASSERT_TRUE(Controller().IsMenuOpen());
     const size_t sent = checker_.texts().size();
-    Controller().ApplySpellCheckSuggestionWithGrammarResume(String(u"good"));
+    // The spell check of the replaced text answers a little later, so the
+    // caret can move before it does.
+    Spell().GetSpellCheckRequester().Client().SetLatency(
+        base::Milliseconds(20));
+    ASSERT_TRUE(host_.ApplySpellCheckSuggestion(String(u"good")));
+    env_.RunUntilIdle();
     EXPECT_EQ(String(PlainText(EphemeralRange::RangeOfContents(*field))),
               String(u"This is good and this is bad too."));
     // The walk-through moved on to the next issue, already shifted.
@@ -276,9 +510,15 @@ TEST_F(TextSuggestionControllerTest, ApplyEndToEnd) {
     env_.FastForwardBy(base::Seconds(3));
     EXPECT_EQ(checker_.texts().size(), sent + (c.sent_again ? 1 : 0));
     EXPECT_EQ(CachedIssues(), c.issues);
+    // The entry now holds the replaced text.
+    ASSERT_EQ(Spell().result_cache().size(), 1u);
+    EXPECT_EQ(Spell().result_cache().begin()->second.text,
+              String(u"This is good and this is bad too."));
     EXPECT_EQ(GrammarMarkers(field),
               (std::vector<std::pair<int, int>>{{25, 28}}));
-    Controller().CloseSuggestionMenuAndResumeGrammar();
+    ASSERT_TRUE(host_.DismissMenu());
+    env_.RunUntilIdle();
+    Spell().GetSpellCheckRequester().Client().SetLatency(base::TimeDelta());
     page_.RemoveElement(field);
     page_.Blur();
   }
@@ -308,8 +548,7 @@ TEST_F(TextSuggestionControllerTest, SpellingSuggestionIsAnEdit) {
 
 TEST_F(TextSuggestionControllerTest, UnavailableControllerIgnoresRequests) {
   Element* field = SettledField(u"This is bad and fine.");
-  page_.SetCaret(field, 9);
-  TimerRunsOut();
+  TapAndWait(field, 9);
   ASSERT_TRUE(Controller().IsMenuOpen());
   page_.MainFrame().Detach();
   EXPECT_FALSE(Controller().IsAvailable());
@@ -358,16 +597,15 @@ TEST_F(TextSuggestionControllerTest, BackendDispatchAndValidation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Persistent<TextSuggestionBackendImpl> backend =
+    backend_ =
         MakeGarbageCollected<TextSuggestionBackendImpl>(page_.MainFrame());
-    mojo::MessagePipe pipe;
-    backend->Bind(mojo::PendingReceiver<Backend>(std::move(pipe.handle1)));
+    backend_->Bind(host_.BindBackend());
     mojo::Message message(c.method, c.flags, 1);
     message.payload_buffer()->AllocateStruct(c.size, 0);
-    ASSERT_TRUE(pipe.handle0.WriteMessage(
+    ASSERT_TRUE(host_.SendRaw(
         std::vector<uint8_t>(message.data(), message.data() + message.size())));
     env_.RunUntilIdle();
-    EXPECT_EQ(pipe.handle0.PeerIsOpen(), c.accepted);
+    EXPECT_EQ(host_.backend_connected(), c.accepted);
   }
 }
 
@@ -385,39 +623,28 @@ TEST_F(TextSuggestionControllerTest, BackendReviewNowAndIgnore) {
     return issues;
   }));
   Element* field = SettledField(u"This is bad and this is wrong too.");
-  Persistent<TextSuggestionBackendImpl> backend =
-      MakeGarbageCollected<TextSuggestionBackendImpl>(page_.MainFrame());
-  mojo::MessagePipe pipe;
-  backend->Bind(mojo::PendingReceiver<mojom::TextSuggestionBackend>(
-      std::move(pipe.handle1)));
-  auto send = [&](mojo::Message message) {
-    ASSERT_TRUE(pipe.handle0.WriteMessage(
-        std::vector<uint8_t>(message.data(), message.data() + message.size())));
-    env_.RunUntilIdle();
-  };
   const size_t sent = checker_.texts().size();
   page_.SetCaret(field, 30);
-  send(mojom::internal::SerializeBackendRequest(
-      mojom::TextSuggestionBackend::kStartGrammarReviewMethod));
+  ASSERT_TRUE(host_.StartGrammarReview());
+  env_.RunUntilIdle();
   // Asked again at once, and the walk-through starts at the field's start.
   EXPECT_EQ(checker_.texts().size(), sent + 1);
   EXPECT_TRUE(Spell().walkthrough_active());
   EXPECT_EQ(Caret(field), 8);
-  send(mojom::internal::SerializeBackendRequest(
-      mojom::TextSuggestionBackend::kSuggestionMenuTimeoutCallbackMethod, 5));
+  TimerRunsOut();
   ASSERT_EQ(host_.menus().size(), 1u);
-  send(mojom::internal::SerializeBackendRequest(
-      mojom::TextSuggestionBackend::kIgnoreGrammarSuggestionMethod));
+  ASSERT_TRUE(host_.IgnoreGrammarSuggestion());
+  env_.RunUntilIdle();
   EXPECT_TRUE(Spell().walkthrough_active());
   EXPECT_EQ(Caret(field), 24);
   EXPECT_EQ(GrammarMarkers(field),
             (std::vector<std::pair<int, int>>{{24, 29}}));
-  EXPECT_TRUE(pipe.handle0.PeerIsOpen());
+  EXPECT_TRUE(host_.backend_connected());
 
   // Nothing for a destroyed window.
   page_.MainFrame().Detach();
-  send(mojom::internal::SerializeBackendRequest(
-      mojom::TextSuggestionBackend::kStartGrammarReviewMethod));
+  host_.StartGrammarReview();
+  env_.RunUntilIdle();
   EXPECT_EQ(checker_.texts().size(), sent + 1);
 }
 

@@ -29,9 +29,16 @@ class DocumentMarker final : public GarbageCollected<DocumentMarker> {
                  unsigned start,
                  unsigned end,
                  const String& description)
-      : type_(type), start_(start), end_(end), description_(description) {}
+      : type_(type),
+        start_(start),
+        end_(end),
+        description_(description),
+        tag_(static_cast<int32_t>(++last_tag_ & 0x7fffffff)) {}
 
   MarkerType GetType() const { return type_; }
+  // A number of the marker's own (the engine's suggestion markers are named
+  // by theirs in the browser's menu).
+  int32_t Tag() const { return tag_; }
   unsigned StartOffset() const { return start_; }
   unsigned EndOffset() const { return end_; }
   const String& Description() const { return description_; }
@@ -45,6 +52,8 @@ class DocumentMarker final : public GarbageCollected<DocumentMarker> {
   unsigned start_;
   unsigned end_;
   const String description_;
+  const int32_t tag_;
+  static inline uint32_t last_tag_ = 0;
 };
 
 // A set of marker types, as a mask of their bits.

@@ -42,6 +42,27 @@ Vector<TextCheckingResult> WordListTextCheckClient::Check(
   return results;
 }
 
+void WordListTextCheckClient::CheckSpelling(const String& text,
+                                            size_t& misspelling_offset,
+                                            size_t& misspelling_length,
+                                            Vector<String>* suggestions) const {
+  misspelling_offset = 0;
+  misspelling_length = 0;
+  Vector<TextCheckingResult> results = Check(text);
+  if (results.empty())
+    return;
+  misspelling_offset = static_cast<size_t>(results.front().location);
+  misspelling_length = static_cast<size_t>(results.front().length);
+  if (!suggestions)
+    return;
+  auto it = suggestions_.find(std::u16string(
+      text.View().substr(misspelling_offset, misspelling_length)));
+  if (it == suggestions_.end())
+    return;
+  for (const std::u16string& suggestion : it->second)
+    suggestions->push_back(String(suggestion));
+}
+
 void WordListTextCheckClient::RequestCheckingOfText(const String& text,
                                                     Callback callback) {
   ++request_count_;

@@ -1,8 +1,10 @@
 #ifndef THIRD_PARTY_BLINK_RENDERER_CORE_EDITING_SPELLCHECK_TEXT_CHECK_CLIENT_H_
 #define THIRD_PARTY_BLINK_RENDERER_CORE_EDITING_SPELLCHECK_TEXT_CHECK_CLIENT_H_
 
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/functional/callback.h"
 #include "base/memory/weak_ptr.h"
@@ -33,6 +35,11 @@ class WordListTextCheckClient {
   void SetMisspelledWords(std::set<std::u16string> words) {
     words_ = std::move(words);
   }
+  // What CheckSpelling suggests for the misspelled `word`.
+  void SetSuggestions(const std::u16string& word,
+                      std::vector<std::u16string> suggestions) {
+    suggestions_[word] = std::move(suggestions);
+  }
   void SetLatency(base::TimeDelta latency) { latency_ = latency; }
   int request_count() const { return request_count_; }
 
@@ -40,9 +47,16 @@ class WordListTextCheckClient {
 
   // The results for `text`, at once.
   Vector<TextCheckingResult> Check(const String& text) const;
+  // The first misspelled word of `text` at once (length 0 when there is
+  // none) and, when `suggestions` is given, what is suggested for it.
+  void CheckSpelling(const String& text,
+                     size_t& misspelling_offset,
+                     size_t& misspelling_length,
+                     Vector<String>* suggestions) const;
 
  private:
   std::set<std::u16string> words_;
+  std::map<std::u16string, std::vector<std::u16string>> suggestions_;
   base::TimeDelta latency_;
   int request_count_ = 0;
   base::WeakPtrFactory<WordListTextCheckClient> weak_factory_{this};

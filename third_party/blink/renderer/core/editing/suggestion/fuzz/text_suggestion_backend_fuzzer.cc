@@ -11,7 +11,6 @@
 #include "base/check.h"
 #include "base/functional/bind.h"
 #include "base/test/task_environment.h"
-#include "mojo/public/cpp/system/message_pipe.h"
 #include "platform/browser/grammar/fake_grammar_checker.h"
 #include "platform/browser/suggestion/fake_text_suggestion_host.h"
 #include "third_party/blink/public/common/browser_interface_broker_proxy.h"
@@ -69,17 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gfx::Rect(0, 0, 400, 80));
     page.SetCaret(field, 0);
     env->FastForwardBy(base::Seconds(3));
-    page.MainFrame().DomWindow()->GetSpellChecker().BeginGrammarWalkthrough();
-    env->RunUntilIdle();
-    page.MainFrame().GetTextSuggestionController().OpenMarkerSuggestionMenu();
-
     blink::Persistent<blink::TextSuggestionBackendImpl> backend =
         blink::MakeGarbageCollected<blink::TextSuggestionBackendImpl>(
             page.MainFrame());
-    mojo::MessagePipe pipe;
-    backend->Bind(mojo::PendingReceiver<blink::mojom::TextSuggestionBackend>(
-        std::move(pipe.handle1)));
-    pipe.handle0.WriteMessage(std::vector<uint8_t>(data, data + size));
+    backend->Bind(host.BindBackend());
+    // The walk-through's first step asks for the browser's menu timer,
+    // which opens the menu when it runs out.
+    page.MainFrame().DomWindow()->GetSpellChecker().BeginGrammarWalkthrough();
+    env->FastForwardBy(
+        kestrel_browser::FakeTextSuggestionHost::kMenuTimerDelay);
+    CHECK(page.MainFrame().GetTextSuggestionController().IsMenuOpen());
+    host.SendRaw(std::vector<uint8_t>(data, data + size));
     env->RunUntilIdle();
     env->FastForwardBy(base::Seconds(3));
 
