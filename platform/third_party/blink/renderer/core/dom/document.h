@@ -18,6 +18,8 @@ class Text;
 // Why a caller asks for an up-to-date style and layout, by the engine's
 // numbers; 31 is the spell checker's.
 enum class DocumentUpdateReason : int {
+  kContextMenu = 7,
+  kInput = 28,
   kSpellCheck = 31,
 };
 

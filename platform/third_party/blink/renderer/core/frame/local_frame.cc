@@ -7,6 +7,8 @@
 #include "third_party/blink/renderer/core/frame/local_dom_window.h"
 #include "third_party/blink/renderer/core/frame/local_frame_view.h"
 #include "third_party/blink/renderer/core/frame/settings.h"
+#include "third_party/blink/renderer/core/input/event_handler.h"
+#include "third_party/blink/renderer/core/layout/hit_test_result.h"
 #include "third_party/blink/renderer/core/page/page.h"
 
 namespace blink {
@@ -18,6 +20,7 @@ LocalFrame::LocalFrame(Page& page, Frame* parent) : Frame(page, parent) {
   editor_ = MakeGarbageCollected<Editor>(*this);
   text_suggestion_controller_ =
       MakeGarbageCollected<TextSuggestionController>(*window_);
+  event_handler_ = MakeGarbageCollected<EventHandler>(*this);
 }
 
 LocalFrame::~LocalFrame() = default;
@@ -29,6 +32,13 @@ Settings* LocalFrame::GetSettings() const {
 
 Document* LocalFrame::GetDocument() const {
   return window_ ? window_->document() : nullptr;
+}
+
+Position LocalFrame::PositionForPoint(const gfx::Point& point) const {
+  Document* document = GetDocument();
+  if (!document)
+    return Position();
+  return PositionForHitTestResult(HitTestDocument(*document, point));
 }
 
 LocalFrame& LocalFrame::LocalFrameRoot() {
@@ -81,6 +91,7 @@ void LocalFrame::Trace(Visitor* visitor) const {
   visitor->Trace(selection_);
   visitor->Trace(editor_);
   visitor->Trace(text_suggestion_controller_);
+  visitor->Trace(event_handler_);
   Frame::Trace(visitor);
 }
 

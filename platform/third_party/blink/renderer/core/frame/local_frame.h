@@ -15,9 +15,11 @@ namespace blink {
 class BrowserInterfaceBrokerProxy;
 class Document;
 class Editor;
+class EventHandler;
 class FrameSelection;
 class LocalDOMWindow;
 class LocalFrameView;
+class Position;
 class Settings;
 class TextSuggestionController;
 
@@ -42,6 +44,10 @@ class LocalFrame final : public Frame {
   TextSuggestionController& GetTextSuggestionController() const {
     return *text_suggestion_controller_;
   }
+  EventHandler& GetEventHandler() const { return *event_handler_; }
+  // The text position under `point` in the frame's document coordinates
+  // (the frame's hit test there); null outside every box.
+  Position PositionForPoint(const gfx::Point& point) const;
   // The broker the frame asks the browser's interfaces of; null when the
   // frame has none.
   BrowserInterfaceBrokerProxy* GetBrowserInterfaceBroker() const {
@@ -94,6 +100,7 @@ class LocalFrame final : public Frame {
   Member<FrameSelection> selection_;
   Member<Editor> editor_;
   Member<TextSuggestionController> text_suggestion_controller_;
+  Member<EventHandler> event_handler_;
   BrowserInterfaceBrokerProxy* broker_ = nullptr;
   TaskTypeRunners task_runners_;
   float device_pixel_ratio_ = 1.0f;
