@@ -485,7 +485,8 @@ TEST_F(HoverTest, MovesThatChangeNothing) {
   // An open menu.
   page_.SetCaret(field_, 2);
   env_.RunUntilIdle();
-  Frame().GetTextSuggestionController().OpenMarkerSuggestionMenu();
+  Frame().GetTextSuggestionController().OpenMarkerSuggestionMenu(
+      FakeTextSuggestionHost::kMaxSuggestions);
   ASSERT_TRUE(Frame().GetTextSuggestionController().IsMenuOpen());
   Move(At(field_, 8));
   EXPECT_EQ(HoverStarts(), starts + 1);
@@ -569,7 +570,8 @@ TEST_F(HoverTest, TimerFiresOnlyWhenItStillMay) {
   Move(At(field_, 1));
   page_.SetCaret(field_, 2);
   env_.RunUntilIdle();
-  Frame().GetTextSuggestionController().OpenMarkerSuggestionMenu();
+  Frame().GetTextSuggestionController().OpenMarkerSuggestionMenu(
+      FakeTextSuggestionHost::kMaxSuggestions);
   env_.FastForwardBy(base::Milliseconds(400));
   EXPECT_EQ(MenuRequests(), 0);
   Frame().GetTextSuggestionController().CloseSuggestionMenuAndResumeGrammar();

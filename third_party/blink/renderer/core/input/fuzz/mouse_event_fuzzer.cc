@@ -138,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         case 6:
           env->RunUntilIdle();
-          frame.GetTextSuggestionController().OpenMarkerSuggestionMenu();
+          frame.GetTextSuggestionController().OpenMarkerSuggestionMenu(
+              kestrel_browser::FakeTextSuggestionHost::kMaxSuggestions);
           break;
         case 7:
           frame.GetTextSuggestionController()
