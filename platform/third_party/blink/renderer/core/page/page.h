@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "third_party/blink/renderer/core/page/didive_client.h"
+#include "third_party/blink/renderer/core/page/validation_message_client.h"
 #include "third_party/blink/renderer/platform/heap/garbage_collected.h"
 #include "third_party/blink/renderer/platform/heap/member.h"
 
@@ -23,6 +25,10 @@ class Page final : public GarbageCollected<Page> {
   ~Page() override;
 
   Settings& GetSettings() const { return *settings_; }
+  DidiveClient& GetDidiveClient() const { return *didive_client_; }
+  ValidationMessageClient& GetValidationMessageClient() const {
+    return *validation_message_client_;
+  }
 
   Frame* MainFrame() const { return main_frame_.Get(); }
   void SetMainFrame(Frame* frame) { main_frame_ = frame; }
@@ -37,6 +43,10 @@ class Page final : public GarbageCollected<Page> {
 
  private:
   const std::unique_ptr<Settings> settings_;
+  const std::unique_ptr<DidiveClient> didive_client_ =
+      std::make_unique<DidiveClient>();
+  const std::unique_ptr<ValidationMessageClient> validation_message_client_ =
+      std::make_unique<ValidationMessageClient>();
   Member<Frame> main_frame_;
   PageVisibilityState visibility_ = PageVisibilityState::kVisible;
 };
