@@ -14,6 +14,7 @@ packages=(
   libicu-dev icu-devtools
   libcurl4-openssl-dev openssl libgnutls30
   libsimdjson-dev
+  libcairo2-dev fonts-dejavu-core
 )
 
 # The MCP client of the end-to-end session runs on Node.js; the machine's

@@ -3,33 +3,52 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "ui/gfx/geometry/rect.h"
 
 namespace gfx {
 
-struct Vector2dF {
+// An offset of floats.
+class Vector2dF {
+ public:
   constexpr Vector2dF() = default;
-  constexpr Vector2dF(float x, float y) : x(x), y(y) {}
-  float x = 0;
-  float y = 0;
+  constexpr Vector2dF(float x, float y) : x_(x), y_(y) {}
+
+  constexpr float x() const { return x_; }
+  constexpr float y() const { return y_; }
+
   friend bool operator==(const Vector2dF&, const Vector2dF&) = default;
+
+ private:
+  float x_ = 0;
+  float y_ = 0;
 };
 
-// A point with float coordinates (an input event's position).
-struct PointF {
+// A point of floats (an input event's position, a point of a drawing).
+class PointF {
+ public:
   constexpr PointF() = default;
-  constexpr PointF(float x, float y) : x(x), y(y) {}
-  float x = 0;
-  float y = 0;
+  constexpr PointF(float x, float y) : x_(x), y_(y) {}
+
+  constexpr float x() const { return x_; }
+  constexpr float y() const { return y_; }
+
   friend bool operator==(const PointF&, const PointF&) = default;
   friend PointF operator+(const PointF& p, const Vector2dF& v) {
-    return {p.x + v.x, p.y + v.y};
+    return PointF(p.x_ + v.x(), p.y_ + v.y());
   }
+  friend std::ostream& operator<<(std::ostream& os, const PointF& p) {
+    return os << p.x_ << "," << p.y_;
+  }
+
+ private:
+  float x_ = 0;
+  float y_ = 0;
 };
 
 inline PointF ScalePoint(const PointF& p, float scale) {
-  return {p.x * scale, p.y * scale};
+  return PointF(p.x() * scale, p.y() * scale);
 }
 
 // The integer point at or below `p` on both axes; values beyond an int's
@@ -45,7 +64,7 @@ inline Point ToFlooredPoint(const PointF& p) {
       return std::numeric_limits<int>::max();
     return static_cast<int>(std::floor(v));
   };
-  return {floor(p.x), floor(p.y)};
+  return {floor(p.x()), floor(p.y())};
 }
 
 }  // namespace gfx

@@ -1,6 +1,13 @@
 #include "third_party/blink/renderer/core/dom/element.h"
 
 #include "third_party/blink/renderer/core/dom/document.h"
+#include "third_party/blink/renderer/core/editing/spellcheck/spell_checker.h"
+#include "third_party/blink/renderer/core/frame/local_dom_window.h"
+#include "third_party/blink/renderer/core/frame/local_frame.h"
+#include "third_party/blink/renderer/core/frame/local_frame_view.h"
+#include "third_party/blink/renderer/core/page/kestrel_grammar_indicator_overlay.h"
+#include "third_party/blink/renderer/core/style/computed_style.h"
+#include "third_party/blink/renderer/platform/heap/visitor.h"
 
 namespace blink {
 
@@ -45,8 +52,49 @@ std::optional<bool> Element::ContentEditableState() const {
   return std::nullopt;
 }
 
+gfx::Rect Element::VisibleBoundsInLocalRoot() const {
+  LocalFrame* frame = GetDocument().GetFrame();
+  if (!has_box_ || !frame || !frame->GetPage())
+    return gfx::Rect();
+  gfx::Rect bounds = box_;
+  for (;;) {
+    LocalFrameView* view = frame->View();
+    if (!view)
+      return gfx::Rect();
+    bounds = view->DocumentToViewport(bounds);
+    bounds.Intersect(gfx::Rect(0, 0, view->ViewportSize().width(),
+                               view->ViewportSize().height()));
+    LocalFrame* parent = ToLocalFrameOrNull(frame->Parent());
+    if (!parent || bounds.IsEmpty())
+      return bounds;
+    bounds.Offset(view->FrameLocation());
+    frame = parent;
+  }
+}
+
 void Element::focus() {
   GetDocument().SetFocusedElement(this);
+}
+
+void Element::RemovedFrom(Node& parent) {
+  Node::RemovedFrom(parent);
+  LocalFrame* frame = GetDocument().GetFrame();
+  if (!frame)
+    return;
+  LocalDOMWindow* root_window = frame->LocalFrameRoot().DomWindow();
+  if (!root_window)
+    return;
+  KestrelGrammarIndicatorOverlay* badge =
+      root_window->GetSpellChecker().indicator();
+  if (badge && badge->element() == this &&
+      (badge->state() != 0 || badge->frame_overlay())) {
+    badge->HideIndicator();
+  }
+}
+
+void Element::Trace(Visitor* visitor) const {
+  visitor->Trace(computed_style_);
+  Node::Trace(visitor);
 }
 
 }  // namespace blink

@@ -11,6 +11,8 @@
 
 namespace blink {
 
+class ComputedStyle;
+
 // An element: a tag name, attributes and, where the page set one up, a
 // layout box in its document's coordinates.
 class Element : public Node {
@@ -46,13 +48,28 @@ class Element : public Node {
     has_box_ = true;
   }
 
+  // The element's visible part: its box clipped by each frame's viewport
+  // on the way up, in the coordinates of its local root frame's viewport.
+  // Empty without a box, page, frame or view.
+  gfx::Rect VisibleBoundsInLocalRoot() const;
+
+  // Null when the page gave the element no style.
+  const ComputedStyle* GetComputedStyle() const {
+    return computed_style_.Get();
+  }
+  void SetComputedStyle(ComputedStyle* style) { computed_style_ = style; }
+
   void focus();
+
+  void RemovedFrom(Node& parent) override;
+  void Trace(Visitor* visitor) const override;
 
  private:
   const String tag_name_;
   std::vector<std::pair<String, String>> attributes_;
   gfx::Rect box_;
   bool has_box_ = false;
+  Member<ComputedStyle> computed_style_;
 };
 
 inline Element* ToElementOrNull(Node* node) {

@@ -1,7 +1,10 @@
 #ifndef THIRD_PARTY_BLINK_RENDERER_CORE_DOM_DOCUMENT_H_
 #define THIRD_PARTY_BLINK_RENDERER_CORE_DOM_DOCUMENT_H_
 
+#include <memory>
+
 #include "third_party/blink/renderer/core/dom/node.h"
+#include "third_party/blink/renderer/core/layout/layout_view.h"
 #include "third_party/blink/renderer/platform/supplementable.h"
 #include "third_party/blink/renderer/platform/wtf/text/wtf_string.h"
 #include "url/gurl.h"
@@ -47,6 +50,7 @@ class Document final : public Node, public Supplementable<Document> {
   LocalFrameView* View() const;
 
   DocumentMarkerController& Markers() const { return *markers_; }
+  LayoutView* GetLayoutView() const { return layout_view_.get(); }
 
   Element* FocusedElement() const { return focused_element_.Get(); }
   void SetFocusedElement(Element* element) { focused_element_ = element; }
@@ -69,6 +73,8 @@ class Document final : public Node, public Supplementable<Document> {
   Member<Element> focused_element_;
   GURL url_;
   Member<DocumentMarkerController> markers_;
+  const std::unique_ptr<LayoutView> layout_view_ =
+      std::make_unique<LayoutView>();
   int layout_updates_ = 0;
   DocumentUpdateReason last_update_reason_ = DocumentUpdateReason::kSpellCheck;
 };

@@ -56,6 +56,8 @@ void Node::RemoveChild(Node* child) {
   child->parent_ = nullptr;
   child->previous_ = nullptr;
   child->next_ = nullptr;
+  for (Node* node = child; node; node = node->NextInTreeOrder(child))
+    node->RemovedFrom(*this);
 }
 
 void Node::RemoveChildren() {

@@ -55,6 +55,10 @@ class Node : public GarbageCollected<Node> {
   // marked contenteditable, or a text control's inner editor.
   bool IsEditable() const;
 
+  // Called on the removed node and each node below it once `parent` (the
+  // node it was removed from) lost it.
+  virtual void RemovedFrom(Node& parent) {}
+
   void Trace(Visitor* visitor) const override;
 
  protected:

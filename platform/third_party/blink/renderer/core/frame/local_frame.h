@@ -38,6 +38,9 @@ class LocalFrame final : public Frame {
   LocalDOMWindow* DomWindow() const { return window_.Get(); }
   Document* GetDocument() const;
   LocalFrameView* View() const { return view_.Get(); }
+  // Null takes the view away, as the engine does while a frame swaps or
+  // goes.
+  void SetView(LocalFrameView* view) { view_ = view; }
 
   FrameSelection& Selection() const { return *selection_; }
   Editor& GetEditor() const { return *editor_; }

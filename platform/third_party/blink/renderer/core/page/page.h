@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "third_party/blink/renderer/core/page/didive_client.h"
+#include "third_party/blink/renderer/core/page/validation_message_client.h"
 #include "third_party/blink/renderer/platform/heap/garbage_collected.h"
 #include "third_party/blink/renderer/platform/heap/member.h"
 
@@ -26,6 +28,10 @@ class Page final : public GarbageCollected<Page> {
   Settings& GetSettings() const { return *settings_; }
   // What the user sees of the main frame.
   VisualViewport& GetVisualViewport() const { return *visual_viewport_; }
+  DidiveClient& GetDidiveClient() const { return *didive_client_; }
+  ValidationMessageClient& GetValidationMessageClient() const {
+    return *validation_message_client_;
+  }
 
   Frame* MainFrame() const { return main_frame_.Get(); }
   void SetMainFrame(Frame* frame) { main_frame_ = frame; }
@@ -41,6 +47,10 @@ class Page final : public GarbageCollected<Page> {
  private:
   const std::unique_ptr<Settings> settings_;
   const std::unique_ptr<VisualViewport> visual_viewport_;
+  const std::unique_ptr<DidiveClient> didive_client_ =
+      std::make_unique<DidiveClient>();
+  const std::unique_ptr<ValidationMessageClient> validation_message_client_ =
+      std::make_unique<ValidationMessageClient>();
   Member<Frame> main_frame_;
   PageVisibilityState visibility_ = PageVisibilityState::kVisible;
 };
