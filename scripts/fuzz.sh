@@ -40,6 +40,7 @@ targets=(
   "third_party/blink/renderer/core/grammar_reply_fuzzer:third_party/blink/renderer/core/editing/spellcheck/fuzz/grammar_reply_corpus"
   "content/kestrel_devtools_service_worker_fuzzer:content/browser/devtools/protocol/fuzz/corpus"
   "third_party/blink/renderer/core/text_suggestion_backend_fuzzer:third_party/blink/renderer/core/editing/suggestion/fuzz/backend_corpus"
+  "content/websocket_token_fuzzer:content/browser/websockets/fuzz/websocket_token_corpus"
 )
 
 names=()
