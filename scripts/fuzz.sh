@@ -42,6 +42,7 @@ targets=(
   "third_party/blink/renderer/core/text_suggestion_backend_fuzzer:third_party/blink/renderer/core/editing/suggestion/fuzz/backend_corpus"
   "third_party/blink/renderer/core/mouse_event_fuzzer:third_party/blink/renderer/core/input/fuzz/mouse_event_corpus"
   "platform/third_party/blink/paint_op_line_fuzzer:platform/third_party/blink/renderer/platform/graphics/fuzz/paint_op_corpus"
+  "content/websocket_token_fuzzer:content/browser/websockets/fuzz/websocket_token_corpus"
 )
 
 names=()

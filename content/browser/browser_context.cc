@@ -21,6 +21,11 @@ base::Value::List BrowserContext::GetPartitionProxyList() {
   return base::Value::List();
 }
 
+std::optional<KestrelWebSocketTokenRecord>
+BrowserContext::ValidateKestrelWebSocketToken(const std::string& token) {
+  return std::nullopt;
+}
+
 StoragePartition* BrowserContext::GetStoragePartition(
     const StoragePartitionConfig& config,
     bool can_create) {

@@ -61,7 +61,7 @@ class StoragePartitionImpl : public StoragePartition {
   const std::string& stamped_kestrel_id() const { return stamped_kestrel_id_; }
 
   // Created with the partition.
-  network::NetworkContext* GetNetworkContext() {
+  network::NetworkContext* GetNetworkContext() override {
     return network_context_.get();
   }
 

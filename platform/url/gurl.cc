@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "base/check.h"
 #include "url/url_util.h"
 
 namespace {
@@ -167,6 +168,43 @@ GURL GURL::Resolve(std::string_view relative) const {
     result.InitFromRecord(*record);
   else
     result.spec_ = std::string(relative);
+  return result;
+}
+
+GURL GURL::ReplaceCanonicalQuery(std::optional<std::string_view> query) const {
+  if (!is_valid_)
+    return GURL();
+  // The query sits after the path and before the ref, each after its
+  // delimiter.
+  const size_t ref_start =
+      parsed_.ref.is_valid() ? parsed_.ref.begin - 1 : spec_.size();
+  const size_t query_start =
+      parsed_.query.is_valid() ? parsed_.query.begin - 1 : ref_start;
+  GURL result;
+  result.parsed_ = parsed_;
+  result.spec_.reserve(query_start + (query ? query->size() + 1 : 0) +
+                       (spec_.size() - ref_start));
+  result.spec_.append(spec_, 0, query_start);
+  if (query) {
+    result.spec_ += '?';
+    result.parsed_.query = {result.spec_.size(), query->size()};
+    result.spec_ += *query;
+  } else {
+    result.parsed_.query = url::internal::Component();
+  }
+  if (parsed_.ref.is_valid())
+    result.parsed_.ref.begin = result.spec_.size() + 1;
+  result.spec_.append(spec_, ref_start);
+  result.is_valid_ = true;
+#if DCHECK_IS_ON()
+  Replacements replacements;
+  if (query)
+    replacements.SetQueryStr(*query);
+  else
+    replacements.ClearQuery();
+  DCHECK_EQ(ReplaceComponents(replacements).spec(), result.spec_)
+      << "not a canonical query";
+#endif
   return result;
 }
 

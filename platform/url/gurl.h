@@ -146,6 +146,12 @@ class GURL {
   // The URL with the parts `replacements` names changed. An invalid URL
   // gives an invalid GURL.
   GURL ReplaceComponents(const Replacements& replacements) const;
+  // The URL with its query replaced by `query` (nullopt: no query), which
+  // must be canonical already, as text cut from canonical queries is (this
+  // URL's query with some of its pairs left out, say). The spec is spliced
+  // rather than parsed again; debug builds check that ReplaceComponents()
+  // gives the same. An invalid URL gives an invalid GURL.
+  GURL ReplaceCanonicalQuery(std::optional<std::string_view> query) const;
 
   // By possibly_invalid_spec().
   friend bool operator==(const GURL& a, const GURL& b) {

@@ -18,6 +18,17 @@ class SiteInstance;
 class StoragePartitionConfig;
 class StoragePartitionImplMap;
 
+// What the browser remembers for a WebSocket token of its UI extension:
+// the partition to connect in (empty: the page's own), the origin URL the
+// server is to see (empty: the page's) and the site-for-cookies URL (empty
+// or invalid: the page's isolation).
+struct KestrelWebSocketTokenRecord {
+  std::string partition_id;
+  std::string origin;
+  std::string site_for_cookies;
+  bool operator==(const KestrelWebSocketTokenRecord&) const = default;
+};
+
 // A profile as the content layer sees it. Lives on the UI thread and owns
 // its storage partitions.
 class BrowserContext {
@@ -39,6 +50,12 @@ class BrowserContext {
   // partition's network context is created: dictionaries with a
   // "partition_id" and a "proxy" string. By default: none.
   virtual base::Value::List GetPartitionProxyList();
+
+  // Validates and consumes the WebSocket token `token` (the unescaped
+  // query value): its record the first time, nullopt for an unknown,
+  // expired or used token. By default: nullopt.
+  virtual std::optional<KestrelWebSocketTokenRecord>
+  ValidateKestrelWebSocketToken(const std::string& token);
 
   // The partition of `config`: a missing one is created when `can_create`,
   // else null. An off-the-record context only has in-memory partitions; any

@@ -1,16 +1,22 @@
 #ifndef CONTENT_PUBLIC_BROWSER_CONTENT_BROWSER_CLIENT_H_
 #define CONTENT_PUBLIC_BROWSER_CONTENT_BROWSER_CLIENT_H_
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "base/functional/callback.h"
 #include "content/public/browser/speech_recognition_session_config.h"
 #include "content/public/browser/storage_partition_config.h"
+#include "net/cookies/site_for_cookies.h"
 #include "services/network/public/mojom/network_context.mojom.h"
+#include "services/network/public/mojom/websocket.mojom.h"
 #include "url/gurl.h"
 
 namespace content {
 
 class BrowserContext;
+class RenderFrameHostImpl;
 
 // The embedder's hooks into the browser side of the content layer.
 class ContentBrowserClient {
@@ -50,6 +56,29 @@ class ContentBrowserClient {
   virtual std::string GetKestrelSpeechRecognitionConfig(
       BrowserContext* browser_context,
       const SpeechRecognitionSessionConfig& config);
+
+  // Makes the WebSocket of an intercepted connect request: the URL, the
+  // request headers and the handshake client it goes on with.
+  using WebSocketFactory = base::OnceCallback<void(
+      const GURL& url,
+      std::vector<network::mojom::HttpHeaderPtr> headers,
+      network::mojom::WebSocketHandshakeClientRemote handshake_client)>;
+
+  // Whether the embedder takes over the WebSocket connect requests of
+  // `frame` (null for a worker's). By default: no.
+  virtual bool WillInterceptWebSocket(RenderFrameHostImpl* frame);
+
+  // An intercepted connect request: the embedder runs `factory` when it
+  // wants the WebSocket made (or drops it). Only called when
+  // WillInterceptWebSocket() said yes. By default: runs `factory` with
+  // the URL, a "User-Agent" header when one is given, and the client.
+  virtual void CreateWebSocket(
+      RenderFrameHostImpl* frame,
+      WebSocketFactory factory,
+      const GURL& url,
+      const net::SiteForCookies& site_for_cookies,
+      const std::optional<std::string>& user_agent,
+      network::mojom::WebSocketHandshakeClientRemote handshake_client);
 };
 
 }  // namespace content

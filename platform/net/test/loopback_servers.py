@@ -20,14 +20,28 @@ The control port answers:
 A request to a server that has no reply set, or a failure inside a
 handler, is a server-side check failure: the server answers 500 and
 failures() lists it.
+
+Server "websocket" (plain ws) answers a WebSocket opening handshake
+(RFC 6455): a GET with "Upgrade: websocket", "Connection: Upgrade",
+version 13 and a Sec-WebSocket-Key of 16 bytes in Base64 gets 101 with the
+right Sec-WebSocket-Accept and the first protocol of Sec-WebSocket-Protocol,
+then the connection closes; a request that is no such handshake gets 400
+and is a check failure. The path "/bad-accept" is answered with a wrong
+Accept and "/refuse" with 403, for the client's failure paths. Its
+requests are recorded like the others (GET /requests/websocket).
 """
 
+import base64
+import hashlib
 import http.server
 import json
 import ssl
 import threading
 
 SERVERS = ("product", "fallback", "untrusted")
+WEBSOCKET_SERVERS = ("websocket",)
+RECORDED = SERVERS + WEBSOCKET_SERVERS
+WEBSOCKET_GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 
 
 class _State:
@@ -35,7 +49,7 @@ class _State:
         self.lock = threading.Lock()
         self.replies = {name: [] for name in SERVERS}
         self.cycle = {name: False for name in SERVERS}
-        self.requests = {name: [] for name in SERVERS}
+        self.requests = {name: [] for name in RECORDED}
         self.failures = []
 
     def reset(self):
@@ -43,6 +57,7 @@ class _State:
             for name in SERVERS:
                 self.replies[name] = []
                 self.cycle[name] = False
+            for name in RECORDED:
                 self.requests[name] = []
 
     def fail(self, text):
@@ -112,6 +127,81 @@ def _make_service_handler(state, name):
     return Handler
 
 
+def _make_websocket_handler(state, name):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *args):
+            pass
+
+        def _bad_handshake(self):
+            key = self.headers.get("Sec-WebSocket-Key") or ""
+            try:
+                key_bytes = base64.b64decode(key, validate=True)
+            except ValueError:
+                return "Sec-WebSocket-Key is not Base64"
+            if len(key_bytes) != 16:
+                return "Sec-WebSocket-Key is not 16 bytes"
+            if (self.headers.get("Upgrade") or "").lower() != "websocket":
+                return "no Upgrade: websocket"
+            connection = [t.strip().lower() for t in
+                          (self.headers.get("Connection") or "").split(",")]
+            if "upgrade" not in connection:
+                return "no Connection: Upgrade"
+            if self.headers.get("Sec-WebSocket-Version") != "13":
+                return "not version 13"
+            return None
+
+        def do_GET(self):
+            try:
+                record = {
+                    "method": self.command,
+                    "target": self.path,
+                    "host": self.headers.get("Host"),
+                    "headers": [[k, v] for k, v in self.headers.items()],
+                    "body": "",
+                }
+                with state.lock:
+                    state.requests[name].append(record)
+                problem = self._bad_handshake()
+                if problem:
+                    state.fail("%s: %s %s: %s" %
+                               (name, self.command, self.path, problem))
+                    self._plain(400)
+                    return
+                path = self.path.partition("?")[0]
+                if path == "/refuse":
+                    self._plain(403)
+                    return
+                key = self.headers.get("Sec-WebSocket-Key")
+                accept = base64.b64encode(hashlib.sha1(
+                    (key + WEBSOCKET_GUID).encode()).digest()).decode()
+                if path == "/bad-accept":
+                    accept = base64.b64encode(b"x" * 20).decode()
+                self.send_response(101, "Switching Protocols")
+                self.send_header("Upgrade", "websocket")
+                self.send_header("Connection", "Upgrade")
+                self.send_header("Sec-WebSocket-Accept", accept)
+                protocols = self.headers.get("Sec-WebSocket-Protocol")
+                if protocols:
+                    self.send_header("Sec-WebSocket-Protocol",
+                                     protocols.split(",")[0].strip())
+                self.end_headers()
+                self.close_connection = True
+            except Exception as e:  # noqa: BLE001 - every fault is reported
+                state.fail("%s: handler failed: %r" % (name, e))
+                self.close_connection = True
+
+        def _plain(self, status):
+            self.send_response(status)
+            self.send_header("Content-Length", "0")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+
+    return Handler
+
+
 def _make_control_handler(state):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -131,7 +221,7 @@ def _make_control_handler(state):
 
         def do_GET(self):
             parts = self.path.strip("/").split("/")
-            if len(parts) == 2 and parts[0] == "requests" and parts[1] in SERVERS:
+            if len(parts) == 2 and parts[0] == "requests" and parts[1] in RECORDED:
                 with state.lock:
                     self._reply(200, list(state.requests[parts[1]]))
                 return
@@ -191,6 +281,9 @@ class LoopbackServers:
                 context.load_cert_chain(cert_file, key_file)
             server.socket = context.wrap_socket(server.socket, server_side=True)
             self._servers[name] = server
+        for name in WEBSOCKET_SERVERS:
+            self._servers[name] = _QuietServer(
+                ("127.0.0.1", 0), _make_websocket_handler(self.state, name))
         self._servers["control"] = _QuietServer(
             ("127.0.0.1", 0), _make_control_handler(self.state))
         for server in self._servers.values():

@@ -9,6 +9,7 @@ servers, and runs COMMAND with, in its environment:
 
   KESTREL_LOOPBACK_PRODUCT_PORT, KESTREL_LOOPBACK_FALLBACK_PORT,
   KESTREL_LOOPBACK_UNTRUSTED_PORT  the HTTPS servers' ports
+  KESTREL_LOOPBACK_WEBSOCKET_PORT  the plain WebSocket server's port
   KESTREL_LOOPBACK_CLOSED_PORT     a port nothing listens on
   KESTREL_LOOPBACK_CONTROL_PORT    the plain HTTP control port
   KESTREL_LOOPBACK_CA_CERT         the trusted certificate (PEM); with
@@ -82,7 +83,8 @@ def main(argv):
                                                    other_key)
         try:
             env = dict(os.environ)
-            for name in loopback_servers.SERVERS:
+            for name in (loopback_servers.SERVERS +
+                         loopback_servers.WEBSOCKET_SERVERS):
                 env["KESTREL_LOOPBACK_%s_PORT" % name.upper()] = str(
                     servers.port(name))
             env["KESTREL_LOOPBACK_CONTROL_PORT"] = str(servers.port("control"))

@@ -4,6 +4,7 @@
 #include "base/memory/scoped_refptr.h"
 
 namespace network {
+class NetworkContext;
 class SharedURLLoaderFactory;
 }  // namespace network
 
@@ -22,6 +23,8 @@ class StoragePartition {
   // partition; the same one on every call.
   virtual scoped_refptr<network::SharedURLLoaderFactory>
   GetURLLoaderFactoryForBrowserProcess() = 0;
+  // The partition's network context, made with the partition.
+  virtual network::NetworkContext* GetNetworkContext() = 0;
 
  protected:
   virtual ~StoragePartition() = default;

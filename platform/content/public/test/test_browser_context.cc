@@ -1,5 +1,7 @@
 #include "content/public/test/test_browser_context.h"
 
+#include "base/unguessable_token.h"
+
 namespace content {
 
 TestBrowserContext::TestBrowserContext(Storage storage) : storage_(storage) {}
@@ -27,6 +29,27 @@ std::string TestBrowserContext::GetKestrelIdForExtension(
 base::Value::List TestBrowserContext::GetPartitionProxyList() {
   ++partition_proxy_list_requests_;
   return partition_proxy_list_.Clone();
+}
+
+std::string TestBrowserContext::IssueKestrelWebSocketToken(
+    const KestrelWebSocketTokenRecord& record,
+    std::optional<std::string> token) {
+  std::string text =
+      token ? *token : base::UnguessableToken::Create().ToString();
+  websocket_tokens_[text] = record;
+  return text;
+}
+
+std::optional<KestrelWebSocketTokenRecord>
+TestBrowserContext::ValidateKestrelWebSocketToken(const std::string& token) {
+  websocket_token_requests_.push_back(token);
+  auto it = websocket_tokens_.find(token);
+  if (it == websocket_tokens_.end()) {
+    return std::nullopt;
+  }
+  KestrelWebSocketTokenRecord record = std::move(it->second);
+  websocket_tokens_.erase(it);
+  return record;
 }
 
 }  // namespace content

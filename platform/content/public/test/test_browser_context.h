@@ -2,6 +2,7 @@
 #define CONTENT_PUBLIC_TEST_TEST_BROWSER_CONTEXT_H_
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@ namespace content {
 // A browser context on disk or off the record. Its extension hook records
 // each question and answers with the id scripted for the host, or else
 // with the id it was asked with. Its proxy list is the one scripted (none
-// at first), and it counts how often it was asked for it.
+// at first), and it counts how often it was asked for it. Its WebSocket
+// tokens are the ones issued, each answering once; it records every token
+// it is asked to validate.
 class TestBrowserContext : public BrowserContext {
  public:
   enum class Storage { kOnDisk, kOffTheRecord };
@@ -37,12 +40,22 @@ class TestBrowserContext : public BrowserContext {
   int partition_proxy_list_requests() const {
     return partition_proxy_list_requests_;
   }
+  // A new one-time token for `record`: 32 hexadecimal digits, or `token`
+  // when given.
+  std::string IssueKestrelWebSocketToken(
+      const KestrelWebSocketTokenRecord& record,
+      std::optional<std::string> token = std::nullopt);
+  const std::vector<std::string>& websocket_token_requests() const {
+    return websocket_token_requests_;
+  }
 
   // BrowserContext:
   bool IsOffTheRecord() override;
   std::string GetKestrelIdForExtension(const std::string& extension_host,
                                        const std::string& kestrel_id) override;
   base::Value::List GetPartitionProxyList() override;
+  std::optional<KestrelWebSocketTokenRecord> ValidateKestrelWebSocketToken(
+      const std::string& token) override;
 
  private:
   const Storage storage_;
@@ -50,6 +63,8 @@ class TestBrowserContext : public BrowserContext {
   std::vector<ExtensionIdRequest> extension_id_requests_;
   base::Value::List partition_proxy_list_;
   int partition_proxy_list_requests_ = 0;
+  std::map<std::string, KestrelWebSocketTokenRecord> websocket_tokens_;
+  std::vector<std::string> websocket_token_requests_;
 };
 
 }  // namespace content

@@ -60,4 +60,36 @@ std::string TestContentBrowserClient::GetKestrelSpeechRecognitionConfig(
   return speech_config_answer_;
 }
 
+TestContentBrowserClient::InterceptedWebSocket::InterceptedWebSocket() =
+    default;
+TestContentBrowserClient::InterceptedWebSocket::InterceptedWebSocket(
+    InterceptedWebSocket&&) = default;
+TestContentBrowserClient::InterceptedWebSocket&
+TestContentBrowserClient::InterceptedWebSocket::operator=(
+    InterceptedWebSocket&&) = default;
+TestContentBrowserClient::InterceptedWebSocket::~InterceptedWebSocket() =
+    default;
+
+bool TestContentBrowserClient::WillInterceptWebSocket(
+    RenderFrameHostImpl* frame) {
+  return intercept_websockets_;
+}
+
+void TestContentBrowserClient::CreateWebSocket(
+    RenderFrameHostImpl* frame,
+    WebSocketFactory factory,
+    const GURL& url,
+    const net::SiteForCookies& site_for_cookies,
+    const std::optional<std::string>& user_agent,
+    network::mojom::WebSocketHandshakeClientRemote handshake_client) {
+  InterceptedWebSocket intercepted;
+  intercepted.frame = frame;
+  intercepted.factory = std::move(factory);
+  intercepted.url = url;
+  intercepted.site_for_cookies = site_for_cookies;
+  intercepted.user_agent = user_agent;
+  intercepted.handshake_client = std::move(handshake_client);
+  intercepted_websockets_.push_back(std::move(intercepted));
+}
+
 }  // namespace content

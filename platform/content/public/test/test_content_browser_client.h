@@ -17,7 +17,9 @@ namespace content {
 // the (site, id) pair, or else with the default configuration of the id.
 // Its network-context hook records the partitions it is asked about, adds
 // the header "X-Embedder" to the CORS-exempt list and sets the scripted
-// initial proxy configuration, if any.
+// initial proxy configuration, if any. When told to, it intercepts
+// WebSockets: it records each intercepted request and keeps its factory
+// for the test to run or drop.
 class TestContentBrowserClient : public ContentBrowserClient {
  public:
   struct ConfigRequest {
@@ -58,6 +60,26 @@ class TestContentBrowserClient : public ContentBrowserClient {
   const std::vector<SpeechConfigRequest>& speech_config_requests() const {
     return speech_config_requests_;
   }
+  // One intercepted WebSocket connect request.
+  struct InterceptedWebSocket {
+    InterceptedWebSocket();
+    InterceptedWebSocket(InterceptedWebSocket&&);
+    InterceptedWebSocket& operator=(InterceptedWebSocket&&);
+    ~InterceptedWebSocket();
+
+    RenderFrameHostImpl* frame = nullptr;
+    WebSocketFactory factory;
+    GURL url;
+    net::SiteForCookies site_for_cookies;
+    std::optional<std::string> user_agent;
+    network::mojom::WebSocketHandshakeClientRemote handshake_client;
+  };
+  void SetInterceptWebSockets(bool intercept) {
+    intercept_websockets_ = intercept;
+  }
+  std::vector<InterceptedWebSocket>& intercepted_websockets() {
+    return intercepted_websockets_;
+  }
 
   // ContentBrowserClient:
   StoragePartitionConfig GetStoragePartitionConfigForSite(
@@ -74,6 +96,14 @@ class TestContentBrowserClient : public ContentBrowserClient {
   std::string GetKestrelSpeechRecognitionConfig(
       BrowserContext* browser_context,
       const SpeechRecognitionSessionConfig& config) override;
+  bool WillInterceptWebSocket(RenderFrameHostImpl* frame) override;
+  void CreateWebSocket(
+      RenderFrameHostImpl* frame,
+      WebSocketFactory factory,
+      const GURL& url,
+      const net::SiteForCookies& site_for_cookies,
+      const std::optional<std::string>& user_agent,
+      network::mojom::WebSocketHandshakeClientRemote handshake_client) override;
 
  private:
   std::vector<std::string> isolated_application_origins_;
@@ -85,6 +115,8 @@ class TestContentBrowserClient : public ContentBrowserClient {
   std::vector<StoragePartitionConfig> network_context_requests_;
   std::string speech_config_answer_;
   std::vector<SpeechConfigRequest> speech_config_requests_;
+  bool intercept_websockets_ = false;
+  std::vector<InterceptedWebSocket> intercepted_websockets_;
 };
 
 }  // namespace content

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "mojo/public/cpp/bindings/lib/buffer.h"
@@ -53,6 +54,11 @@ class MessageReceiver {
   virtual ~MessageReceiver() = default;
   virtual bool Accept(Message* message) = 0;
 };
+
+// Reports that the message being handled came from a peer that broke the
+// interface's contract: the process's error handler gets `error` (see
+// mojo/public/cpp/system/functions.h); without one it is logged.
+void ReportBadMessage(std::string_view error);
 
 namespace internal {
 

@@ -3,9 +3,21 @@
 
 #include <string>
 
+#include "net/base/host_mapping_rules.h"
+#include "url/gurl.h"
+
 #include "services/network/public/cpp/shared_url_loader_factory.h"
 
 namespace network::internal {
+
+// The address and port `url` is connected to: the endpoint `rules` map its
+// host to, else its host as a literal IPv4 address, else none; only
+// addresses in 127.0.0.0/8 are allowed. net::OK, or the error of the
+// request (ERR_NAME_NOT_RESOLVED, ERR_ADDRESS_UNREACHABLE).
+int ResolveLoopbackEndpoint(const GURL& url,
+                            const net::HostMappingRules& rules,
+                            std::string* address,
+                            int* port);
 
 // One blocking HTTP transfer of `request` to `connect_address` (dotted IPv4
 // in 127.0.0.0/8) and `connect_port`. The URL's host stays the request's

@@ -56,6 +56,29 @@ bool ParseHeaderLine(std::string_view line,
   return true;
 }
 
+int ResolveLoopbackEndpoint(const GURL& url,
+                            const net::HostMappingRules& rules,
+                            std::string* address,
+                            int* port) {
+  std::string_view host = url.host_piece();
+  *port = url.EffectiveIntPort();
+  unsigned char bytes[4];
+  if (std::optional<net::HostMappingRules::Endpoint> mapped = rules.Map(host)) {
+    *address = mapped->address;
+    if (mapped->port)
+      *port = mapped->port;
+  } else if (net::ParseIPv4Literal(host, bytes)) {
+    *address = std::string(host);
+  } else if (!host.empty() && host.front() == '[') {
+    return net::ERR_ADDRESS_UNREACHABLE;
+  } else {
+    return net::ERR_NAME_NOT_RESOLVED;
+  }
+  if (!net::ParseIPv4Literal(*address, bytes) || bytes[0] != 127)
+    return net::ERR_ADDRESS_UNREACHABLE;
+  return net::OK;
+}
+
 }  // namespace internal
 
 namespace {
@@ -75,23 +98,12 @@ URLLoadResult Load(const URLLoadRequest& request,
     return ErrorResult(net::ERR_INVALID_URL);
   if (!url.SchemeIsHTTPOrHTTPS())
     return ErrorResult(net::ERR_UNKNOWN_URL_SCHEME);
-  std::string_view host = url.host_piece();
   std::string address;
-  int port = url.EffectiveIntPort();
-  unsigned char bytes[4];
-  if (std::optional<net::HostMappingRules::Endpoint> mapped = rules.Map(host)) {
-    address = mapped->address;
-    if (mapped->port)
-      port = mapped->port;
-  } else if (net::ParseIPv4Literal(host, bytes)) {
-    address = std::string(host);
-  } else if (!host.empty() && host.front() == '[') {
-    return ErrorResult(net::ERR_ADDRESS_UNREACHABLE);
-  } else {
-    return ErrorResult(net::ERR_NAME_NOT_RESOLVED);
-  }
-  if (!net::ParseIPv4Literal(address, bytes) || bytes[0] != 127)
-    return ErrorResult(net::ERR_ADDRESS_UNREACHABLE);
+  int port = 0;
+  int net_error =
+      internal::ResolveLoopbackEndpoint(url, rules, &address, &port);
+  if (net_error != net::OK)
+    return ErrorResult(net_error);
   return internal::PerformTransfer(request, address, port,
                                    root_certificates_pem, cancellation);
 }

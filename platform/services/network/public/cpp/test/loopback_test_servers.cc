@@ -27,6 +27,8 @@ const char* ServerName(LoopbackTestServers::Server server) {
       return "fallback";
     case LoopbackTestServers::Server::kUntrusted:
       return "untrusted";
+    case LoopbackTestServers::Server::kWebSocket:
+      return "websocket";
   }
   return "";
 }
@@ -101,6 +103,8 @@ int LoopbackTestServers::Port(Server server) {
       return PortFromEnvironment("KESTREL_LOOPBACK_FALLBACK_PORT");
     case Server::kUntrusted:
       return PortFromEnvironment("KESTREL_LOOPBACK_UNTRUSTED_PORT");
+    case Server::kWebSocket:
+      return PortFromEnvironment("KESTREL_LOOPBACK_WEBSOCKET_PORT");
   }
   return 0;
 }

@@ -18,7 +18,9 @@ namespace network::test {
 // until the control port answers.
 class LoopbackTestServers {
  public:
-  enum class Server { kProduct, kFallback, kUntrusted };
+  // kWebSocket is the plain WebSocket server: it answers opening
+  // handshakes and takes no replies.
+  enum class Server { kProduct, kFallback, kUntrusted, kWebSocket };
 
   struct Reply {
     int status = 200;

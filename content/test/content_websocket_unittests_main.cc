@@ -1,0 +1,22 @@
+// content_websocket_unittests: like content_unittests, with one main
+// sequence and thread pool for the whole run, since the content layer's
+// process-wide objects bind to the sequence that first uses them and the
+// WebSocket handshakes run on the thread pool.
+#include "base/test/scoped_crash_key_recorder.h"
+#include "base/test/scoped_dump_recorder.h"
+#include "base/test/scoped_log_capture.h"
+#include "base/test/task_environment.h"
+#include "base/test/test_process_setup.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+
+int main(int argc, char** argv) {
+  base::test::SetUpTestProcess();
+  testing::InitGoogleMock(&argc, argv);
+  base::test::ScopedCrashKeyRecorder crash_keys;
+  base::test::ScopedDumpRecorder dumps;
+  base::test::ScopedLogCapture log;
+  base::test::TaskEnvironment task_environment(
+      base::test::TaskEnvironment::TimeSource::MOCK_TIME);
+  return RUN_ALL_TESTS();
+}
