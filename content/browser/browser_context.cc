@@ -21,6 +21,25 @@ base::Value::List BrowserContext::GetPartitionProxyList() {
   return base::Value::List();
 }
 
+PermissionController* BrowserContext::GetPermissionController() {
+  return nullptr;
+}
+
+PlatformNotificationService* BrowserContext::GetPlatformNotificationService() {
+  return nullptr;
+}
+
+void BrowserContext::GetNotificationMuteRules(std::string* mute_rules) {
+  mute_rules->clear();
+}
+
+void BrowserContext::OnNotificationMetadata(base::Value::Dict metadata,
+                                            WebContents* web_contents) {}
+
+void BrowserContext::OnSuppressedNotificationMetadata(
+    base::Value::Dict metadata,
+    WebContents* web_contents) {}
+
 StoragePartition* BrowserContext::GetStoragePartition(
     const StoragePartitionConfig& config,
     bool can_create) {

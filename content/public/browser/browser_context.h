@@ -14,9 +14,12 @@
 
 namespace content {
 
+class PermissionController;
+class PlatformNotificationService;
 class SiteInstance;
 class StoragePartitionConfig;
 class StoragePartitionImplMap;
+class WebContents;
 
 // A profile as the content layer sees it. Lives on the UI thread and owns
 // its storage partitions.
@@ -39,6 +42,23 @@ class BrowserContext {
   // partition's network context is created: dictionaries with a
   // "partition_id" and a "proxy" string. By default: none.
   virtual base::Value::List GetPartitionProxyList();
+
+  // The context's permission decisions and the embedder's notification
+  // display; null by default.
+  virtual PermissionController* GetPermissionController();
+  virtual PlatformNotificationService* GetPlatformNotificationService();
+  // The browser's notification mute rules, a JSON text read for every
+  // notification: a boolean, or an object whose "services" and
+  // "serviceChildren" lists name the sources to mute. By default empty,
+  // which mutes nothing.
+  virtual void GetNotificationMuteRules(std::string* mute_rules);
+  // The report of a notification that the engine showed or that the rules
+  // muted, and of one that `web_contents` suppresses; `web_contents` is
+  // null for a notification without one. By default dropped.
+  virtual void OnNotificationMetadata(base::Value::Dict metadata,
+                                      WebContents* web_contents);
+  virtual void OnSuppressedNotificationMetadata(base::Value::Dict metadata,
+                                                WebContents* web_contents);
 
   // The partition of `config`: a missing one is created when `can_create`,
   // else null. An off-the-record context only has in-memory partitions; any
