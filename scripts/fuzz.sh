@@ -39,6 +39,7 @@ targets=(
   "extensions/argument_validator_fuzzer:platform/extensions/renderer/bindings/fuzz/corpus"
   "third_party/blink/renderer/core/grammar_reply_fuzzer:third_party/blink/renderer/core/editing/spellcheck/fuzz/grammar_reply_corpus"
   "content/kestrel_devtools_service_worker_fuzzer:content/browser/devtools/protocol/fuzz/corpus"
+  "content/notification_mute_rules_fuzzer:content/browser/notifications/fuzz/mute_rules_corpus"
   "third_party/blink/renderer/core/text_suggestion_backend_fuzzer:third_party/blink/renderer/core/editing/suggestion/fuzz/backend_corpus"
   "third_party/blink/renderer/core/mouse_event_fuzzer:third_party/blink/renderer/core/input/fuzz/mouse_event_corpus"
   "platform/third_party/blink/paint_op_line_fuzzer:platform/third_party/blink/renderer/platform/graphics/fuzz/paint_op_corpus"

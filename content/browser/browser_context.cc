@@ -26,6 +26,25 @@ BrowserContext::ValidateKestrelWebSocketToken(const std::string& token) {
   return std::nullopt;
 }
 
+PermissionController* BrowserContext::GetPermissionController() {
+  return nullptr;
+}
+
+PlatformNotificationService* BrowserContext::GetPlatformNotificationService() {
+  return nullptr;
+}
+
+void BrowserContext::GetNotificationMuteRules(std::string* mute_rules) {
+  mute_rules->clear();
+}
+
+void BrowserContext::OnNotificationMetadata(base::Value::Dict metadata,
+                                            WebContents* web_contents) {}
+
+void BrowserContext::OnSuppressedNotificationMetadata(
+    base::Value::Dict metadata,
+    WebContents* web_contents) {}
+
 StoragePartition* BrowserContext::GetStoragePartition(
     const StoragePartitionConfig& config,
     bool can_create) {

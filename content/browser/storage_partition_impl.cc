@@ -83,6 +83,7 @@ StoragePartitionImpl::StoragePartitionImpl(BrowserContext* browser_context,
     : browser_context_(browser_context),
       config_(config),
       service_worker_context_(this),
+      platform_notification_context_(browser_context, &service_worker_context_),
       network_context_(
           StoragePartitionInitNetworkContext(browser_context, config)) {}
 

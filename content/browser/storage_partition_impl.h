@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/values.h"
+#include "content/browser/notifications/platform_notification_context_impl.h"
 #include "content/browser/service_worker/service_worker_context_wrapper.h"
 #include "content/public/browser/storage_partition.h"
 #include "content/public/browser/storage_partition_config.h"
@@ -54,6 +55,9 @@ class StoragePartitionImpl : public StoragePartition {
   ServiceWorkerContextWrapper* GetServiceWorkerContext() {
     return &service_worker_context_;
   }
+  PlatformNotificationContextImpl* GetPlatformNotificationContext() {
+    return &platform_notification_context_;
+  }
 
   // The partition id of the site instance for which a render process was
   // last created in this partition; empty before the first such creation
@@ -77,6 +81,7 @@ class StoragePartitionImpl : public StoragePartition {
   BrowserContext* const browser_context_;
   const StoragePartitionConfig config_;
   ServiceWorkerContextWrapper service_worker_context_;
+  PlatformNotificationContextImpl platform_notification_context_;
   std::string stamped_kestrel_id_;
   std::unique_ptr<network::NetworkContext> network_context_;
   bool is_guest_ = false;

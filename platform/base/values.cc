@@ -1,5 +1,6 @@
 #include "base/values.h"
 
+#include <cmath>
 #include <utility>
 
 #include "base/check.h"
@@ -307,7 +308,10 @@ bool operator==(const Value::List& a, const Value::List& b) {
 Value::Value() = default;
 Value::Value(bool value) : data_(std::in_place_type<bool>, value) {}
 Value::Value(int value) : data_(std::in_place_type<int>, value) {}
-Value::Value(double value) : data_(std::in_place_type<double>, value) {}
+// JSON has no NaN or infinity: such a number is kept as 0, without stopping.
+// Not logged: kestrel-mcp links the values but not the logging.
+Value::Value(double value)
+    : data_(std::in_place_type<double>, std::isfinite(value) ? value : 0.0) {}
 Value::Value(const char* value)
     : data_(std::in_place_type<std::string>, value ? value : "") {}
 Value::Value(std::string_view value)

@@ -1,5 +1,7 @@
 #include "base/values.h"
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -291,6 +293,28 @@ TEST(ValuesTest, BinaryHoldsBytes) {
   // The types after it keep their places.
   EXPECT_EQ(Value::Type::DICT, Value(Value::Dict()).type());
   EXPECT_EQ(Value::Type::LIST, Value(Value::List()).type());
+}
+
+TEST(ValuesTest, NonFiniteDoublesAreStoredAsZero) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  for (double d : {kInf, -kInf, std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(d);
+    Value value(d);
+    ASSERT_TRUE(value.is_double());
+    EXPECT_EQ(0.0, value.GetDouble());
+    EXPECT_FALSE(std::signbit(value.GetDouble()));
+
+    Value::Dict dict;
+    dict.Set("d", d);
+    EXPECT_EQ(0.0, dict.FindDouble("d"));
+    Value::List list;
+    list.Append(d);
+    EXPECT_EQ(0.0, list[0].GetDouble());
+  }
+  // Finite extremes are kept.
+  EXPECT_EQ(std::numeric_limits<double>::max(),
+            Value(std::numeric_limits<double>::max()).GetDouble());
+  EXPECT_TRUE(std::signbit(Value(-0.0).GetDouble()));
 }
 
 // Each death test starts a child process, which takes seconds under Wine;

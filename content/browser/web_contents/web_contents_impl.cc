@@ -3,6 +3,7 @@
 #include "base/check.h"
 #include "content/browser/renderer_host/render_frame_host_impl.h"
 #include "content/browser/site_instance_impl.h"
+#include "content/public/browser/web_contents_delegate.h"
 
 namespace content {
 
@@ -95,6 +96,31 @@ SiteInstance* WebContentsImpl::GetSiteInstance() {
 
 NavigationControllerImpl& WebContentsImpl::GetController() {
   return controller_;
+}
+
+void WebContentsImpl::SetNotificationSourceMetadata(
+    const std::string& metadata) {
+  if (metadata.empty()) {
+    return;
+  }
+  notification_source_metadata_ = metadata;
+  if (delegate_) {
+    delegate_->KestrelWebContentsTextChanged(this);
+  }
+}
+
+void WebContentsImpl::SetKestrelText3(const std::string& text) {
+  kestrel_text3_ = text;
+  if (delegate_) {
+    delegate_->KestrelWebContentsTextChanged(this);
+  }
+}
+
+void WebContentsImpl::SetNotificationPermissionOverride(
+    int permission_override) {
+  notification_permission_override_ =
+      permission_override == 1 || permission_override == 2 ? permission_override
+                                                           : 0;
 }
 
 }  // namespace content

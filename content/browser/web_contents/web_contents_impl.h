@@ -14,6 +14,7 @@ namespace content {
 
 class RenderFrameHostImpl;
 class SiteInstanceImpl;
+class WebContentsDelegate;
 
 class WebContentsImpl : public WebContents {
  public:
@@ -50,6 +51,43 @@ class WebContentsImpl : public WebContents {
   // The URL the contents was made for.
   const GURL& initial_url() const { return initial_url_; }
 
+  // The embedder's side of the tab; null until set. Must outlive the
+  // contents or be reset.
+  WebContentsDelegate* GetDelegate() const { return delegate_; }
+  void SetDelegate(WebContentsDelegate* delegate) { delegate_ = delegate; }
+
+  // Values the browser keeps on the tab. Of them, the engine reads only the
+  // notification source metadata, the permission override and the
+  // suppressed flag.
+  const std::string& GetKestrelText1() const { return kestrel_text1_; }
+  void SetKestrelText1(const std::string& text) { kestrel_text1_ = text; }
+  const std::string& GetKestrelText2() const { return kestrel_text2_; }
+  void SetKestrelText2(const std::string& text) { kestrel_text2_ = text; }
+  // A JSON object describing the tab as a notification source; an empty
+  // text leaves the stored one. Setting it tells the delegate.
+  const std::string& GetNotificationSourceMetadata() const {
+    return notification_source_metadata_;
+  }
+  void SetNotificationSourceMetadata(const std::string& metadata);
+  // Always stored; tells the delegate.
+  const std::string& GetKestrelText3() const { return kestrel_text3_; }
+  void SetKestrelText3(const std::string& text);
+  // 1 denies notifications to the tab's frames, 2 grants them, 0 leaves
+  // them to the permission controller; any other value is stored as 0.
+  int GetNotificationPermissionOverride() const {
+    return notification_permission_override_;
+  }
+  void SetNotificationPermissionOverride(int permission_override);
+  // The tab's notifications are only reported to the browser, never shown.
+  bool AreNotificationsSuppressed() const { return notifications_suppressed_; }
+  void SetNotificationsSuppressed(bool suppressed) {
+    notifications_suppressed_ = suppressed;
+  }
+  bool GetKestrelFlag() const { return kestrel_flag_; }
+  void SetKestrelFlag(bool flag) { kestrel_flag_ = flag; }
+  const std::string& GetKestrelText4() const { return kestrel_text4_; }
+  void SetKestrelText4(const std::string& text) { kestrel_text4_ = text; }
+
   base::WeakPtr<WebContentsImpl> GetWeakPtr() {
     return weak_factory_.GetWeakPtr();
   }
@@ -67,6 +105,15 @@ class WebContentsImpl : public WebContents {
   NavigationControllerImpl controller_;
   std::unique_ptr<FrameTreeNode> primary_frame_tree_node_;
   GURL initial_url_;
+  WebContentsDelegate* delegate_ = nullptr;
+  std::string kestrel_text1_;
+  std::string kestrel_text2_;
+  std::string notification_source_metadata_;
+  std::string kestrel_text3_;
+  int notification_permission_override_ = 0;
+  bool notifications_suppressed_ = false;
+  bool kestrel_flag_ = false;
+  std::string kestrel_text4_;
   base::WeakPtrFactory<WebContentsImpl> weak_factory_{this};
 };
 

@@ -26,7 +26,7 @@
 #include "content/public/test/test_content_browser_client.h"
 #include "didive/common/kestrel_constants.h"
 #include "gtest/gtest.h"
-#include "mojo/public/cpp/system/functions.h"
+#include "mojo/public/cpp/test_support/bad_message_observer.h"
 #include "net/base/isolation_info.h"
 #include "services/network/network_context.h"
 #include "services/network/public/cpp/test/loopback_test_servers.h"
@@ -114,16 +114,10 @@ class WebSocketConnectorTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(LoopbackTestServers::Available());
     LoopbackTestServers::Reset();
-    mojo::SetDefaultProcessErrorHandler(base::BindRepeating(
-        [](std::vector<std::string>* reports, const std::string& error) {
-          reports->push_back(error);
-        },
-        &bad_messages_));
     base::test::ScopedLogCapture::current()->Clear();
   }
 
   void TearDown() override {
-    mojo::SetDefaultProcessErrorHandler(mojo::ProcessErrorCallback());
     tabs_.clear();
     EXPECT_EQ(0u, RenderProcessHost::GetCount());
   }
@@ -204,7 +198,7 @@ class WebSocketConnectorTest : public testing::Test {
   TestContentBrowserClient browser_client_;
   TestBrowserContext context_;
   std::vector<std::unique_ptr<WebContentsImpl>> tabs_;
-  std::vector<std::string> bad_messages_;
+  mojo::test::BadMessageObserver bad_messages_;
 };
 
 TEST_F(WebSocketConnectorTest, TokenPairLeavesTheQueryTheOthersStayInOrder) {
@@ -387,7 +381,7 @@ TEST_F(WebSocketConnectorTest, ASecondUseOfATokenIsRefused) {
                     .size());
   // The warning is the only line, and the token is in none.
   EXPECT_EQ(std::vector<std::string>{kWarning}, LogTexts());
-  EXPECT_TRUE(bad_messages_.empty());
+  EXPECT_TRUE(bad_messages_.errors().empty());
 }
 
 TEST_F(WebSocketConnectorTest, OnlyTheUiExtensionsFirstNonEmptyPairIsChecked) {
@@ -485,7 +479,7 @@ TEST_F(WebSocketConnectorTest, BadRequestsAreReportedAfterTheTokenStep) {
   const url::Origin origin = url::Origin::Create(frame->GetLastCommittedURL());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    bad_messages_.clear();
+    bad_messages_.Clear();
     auto connector = ConnectorFor(frame, IsolationFor(origin, c.request_type));
     const std::string token =
         context_.IssueKestrelWebSocketToken({"p", "", ""});
@@ -496,7 +490,7 @@ TEST_F(WebSocketConnectorTest, BadRequestsAreReportedAfterTheTokenStep) {
     EXPECT_EQ(kDroppedOnly, client.events());
     // The token was used up before the request was found bad.
     EXPECT_EQ(validations + 1, context_.websocket_token_requests().size());
-    EXPECT_EQ(std::vector<std::string>{c.report}, bad_messages_);
+    EXPECT_EQ(std::vector<std::string>{c.report}, bad_messages_.errors());
   }
   EXPECT_TRUE(context_.GetDefaultStoragePartitionForId("p")
                   ->GetNetworkContext()

@@ -14,9 +14,12 @@
 
 namespace content {
 
+class PermissionController;
+class PlatformNotificationService;
 class SiteInstance;
 class StoragePartitionConfig;
 class StoragePartitionImplMap;
+class WebContents;
 
 // What the browser remembers for a WebSocket token of its UI extension:
 // the partition to connect in (empty: the page's own), the origin URL the
@@ -56,6 +59,22 @@ class BrowserContext {
   // expired or used token. By default: nullopt.
   virtual std::optional<KestrelWebSocketTokenRecord>
   ValidateKestrelWebSocketToken(const std::string& token);
+  // The context's permission decisions and the embedder's notification
+  // display; null by default.
+  virtual PermissionController* GetPermissionController();
+  virtual PlatformNotificationService* GetPlatformNotificationService();
+  // The browser's notification mute rules, a JSON text read for every
+  // notification: a boolean, or an object whose "services" and
+  // "serviceChildren" lists name the sources to mute. By default empty,
+  // which mutes nothing.
+  virtual void GetNotificationMuteRules(std::string* mute_rules);
+  // The report of a notification that the engine showed or that the rules
+  // muted, and of one that `web_contents` suppresses; `web_contents` is
+  // null for a notification without one. By default dropped.
+  virtual void OnNotificationMetadata(base::Value::Dict metadata,
+                                      WebContents* web_contents);
+  virtual void OnSuppressedNotificationMetadata(base::Value::Dict metadata,
+                                                WebContents* web_contents);
 
   // The partition of `config`: a missing one is created when `can_create`,
   // else null. An off-the-record context only has in-memory partitions; any

@@ -129,24 +129,24 @@ TEST(JSONWriterTest, FormatsNumbers) {
   }
 }
 
-TEST(JSONWriterTest, RefusesNonFiniteDoubles) {
+TEST(JSONWriterTest, NonFiniteDoublesAreWrittenAsZero) {
+  // A value made from a non-finite double holds 0, so the writer never
+  // meets one.
   const double kBad[] = {std::numeric_limits<double>::quiet_NaN(),
                          std::numeric_limits<double>::infinity(),
                          -std::numeric_limits<double>::infinity()};
   for (double d : kBad) {
-    std::string json = "stale";
-    EXPECT_FALSE(JSONWriter::Write(Value(d), &json));
-    EXPECT_TRUE(json.empty());
+    std::string json;
+    EXPECT_TRUE(JSONWriter::Write(Value(d), &json));
+    EXPECT_EQ("0", json);
 
-    // Also deep inside a structure, after other output was produced.
     Value::List list;
     list.Append("first");
     Value::Dict inner;
     inner.Set("x", d);
     list.Append(std::move(inner));
-    json = "stale";
-    EXPECT_FALSE(JSONWriter::Write(list, &json));
-    EXPECT_TRUE(json.empty());
+    EXPECT_TRUE(JSONWriter::Write(list, &json));
+    EXPECT_EQ(R"(["first",{"x":0}])", json);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "content/browser/service_worker/service_worker_process_manager.h"
 #include "services/network/public/mojom/cross_origin_embedder_policy.mojom.h"
 #include "third_party/blink/public/common/service_worker/service_worker_status_code.h"
+#include "third_party/blink/public/mojom/service_worker/ancestor_frame_type.mojom.h"
 #include "url/gurl.h"
 #include "url/origin.h"
 
@@ -32,6 +33,9 @@ struct ServiceWorkerRegistration {
       network::mojom::CrossOriginEmbedderPolicyValue::kNone;
   // Whether it has an active version that events may go to.
   bool ready = true;
+  // Whether it was registered from inside a fenced frame.
+  blink::mojom::AncestorFrameType ancestor_frame_type =
+      blink::mojom::AncestorFrameType::kNormalFrame;
   // Set once the worker was given a process.
   std::optional<int> embedded_worker_id;
   int process_id = ServiceWorkerProcessManager::kInvalidProcessId;

@@ -13,6 +13,14 @@ class StoragePartition;
 // Cleanup() once nothing keeps it alive. UI thread only.
 class RenderProcessHost {
  public:
+  // What asked for a notification service.
+  enum class NotificationServiceCreatorType {
+    kDocument,
+    kDedicatedWorker,
+    kSharedWorker,
+    kServiceWorker,
+  };
+
   // The live host with `id`, or null.
   static RenderProcessHost* FromID(int id);
   static size_t GetCount();
