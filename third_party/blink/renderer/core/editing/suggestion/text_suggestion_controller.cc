@@ -143,7 +143,7 @@ bool TextSuggestionController::SuggestionTapAtPosition(
                                       DocumentMarker::kGrammar |
                                       DocumentMarker::kSuggestion))) {
     if (marker->GetType() != DocumentMarker::kSuggestion ||
-        !marker->Description().empty()) {
+        !SplitSuggestions(marker->Description()).empty()) {
       marked = true;
       break;
     }
@@ -212,9 +212,7 @@ void TextSuggestionController::OpenMarkerSuggestionMenu(
     return;
   float x = 0;
   float y = 0;
-  CaretPointInViewport(*frame, &x, &y);
-  markers.AddMarker(DocumentMarker::kActiveSuggestion, marked, String(u""));
-  is_suggestion_menu_open_ = true;
+  MarkMenuOpen(*frame, marked, &x, &y);
   host->ShowSpellCheckSuggestionMenu(x, y, marked_text, suggestions);
 }
 
@@ -249,12 +247,19 @@ bool TextSuggestionController::ShowTextSuggestionMenu(
   const EphemeralRange marked = MarkerRange(*first);
   float x = 0;
   float y = 0;
-  CaretPointInViewport(*frame, &x, &y);
-  frame->GetDocument()->Markers().AddMarker(DocumentMarker::kActiveSuggestion,
-                                            marked, String(u""));
-  is_suggestion_menu_open_ = true;
+  MarkMenuOpen(*frame, marked, &x, &y);
   host->ShowTextSuggestionMenu(x, y, PlainText(marked), entries);
   return true;
+}
+
+void TextSuggestionController::MarkMenuOpen(LocalFrame& frame,
+                                            const EphemeralRange& marked,
+                                            float* x,
+                                            float* y) {
+  CaretPointInViewport(frame, x, y);
+  frame.GetDocument()->Markers().AddMarker(DocumentMarker::kActiveSuggestion,
+                                           marked, String(u""));
+  is_suggestion_menu_open_ = true;
 }
 
 void TextSuggestionController::ReplaceRange(const EphemeralRange& range,

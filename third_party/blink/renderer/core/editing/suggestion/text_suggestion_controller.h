@@ -68,6 +68,13 @@ class TextSuggestionController final
   // Selects `range` (in one text node) and replaces it with `text` as the
   // user's replacement edit.
   void ReplaceRange(const EphemeralRange& range, const String& text);
+  // Marks `marked` as the text under the menu about to be sent and the
+  // menu as open; `x` and `y` become the caret's foot in the visual
+  // viewport, where the menu opens.
+  void MarkMenuOpen(LocalFrame& frame,
+                    const EphemeralRange& marked,
+                    float* x,
+                    float* y);
   // Sends the menu of the suggestion markers in `range`; false when none
   // of them has suggestions.
   bool ShowTextSuggestionMenu(const EphemeralRange& range, size_t max_entries);

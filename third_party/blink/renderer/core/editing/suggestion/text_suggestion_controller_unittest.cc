@@ -1,12 +1,16 @@
 #include "third_party/blink/renderer/core/editing/suggestion/text_suggestion_controller.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/functional/bind.h"
 #include "base/test/task_environment.h"
 #include "gtest/gtest.h"
 #include "mojo/public/cpp/bindings/lib/bindings_internal.h"
+#include "mojo/public/cpp/bindings/lib/validation_context.h"
+#include "mojo/public/cpp/bindings/lib/validation_errors.h"
 #include "platform/browser/grammar/fake_grammar_checker.h"
 #include "platform/browser/suggestion/fake_text_suggestion_host.h"
 #include "third_party/blink/public/common/browser_interface_broker_proxy.h"
@@ -132,6 +136,9 @@ TEST_F(TextSuggestionControllerTest, TapAsksForTheTimerOnlyOnMarkedText) {
                       RangeOfTextOffsets(*field, 16, 20), String(u""));
   Markers().AddMarker(DocumentMarker::kSuggestion,
                       RangeOfTextOffsets(*field, 0, 4), String(u"That"));
+  // Only empty entries: no suggestions either.
+  Markers().AddMarker(DocumentMarker::kSuggestion,
+                      RangeOfTextOffsets(*field, 20, 21), String(u"\n\n"));
   struct Case {
     const char* name;
     int offset;
@@ -143,6 +150,7 @@ TEST_F(TextSuggestionControllerTest, TapAsksForTheTimerOnlyOnMarkedText) {
       {"unmarked", 13, false},
       {"suggestion marker without suggestions", 17, false},
       {"suggestion marker with suggestions", 2, true},
+      {"suggestion marker with only empty entries", 21, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,6 +224,111 @@ TEST_F(TextSuggestionControllerTest, SuggestionRecordBytes) {
   EXPECT_EQ(mojo::internal::ReadScalar<uint32_t>(data, entry + 4), 0u);
   for (size_t i = 16; i < 24; ++i)
     EXPECT_EQ(data[entry + i], i == 16 ? 1 : 0) << i;
+}
+
+// The text suggestion menu's entry: 24 bytes, the marker's tag and the
+// index before the string.
+TEST_F(TextSuggestionControllerTest, TextSuggestionRecordBytes) {
+  mojo::Message message = mojom::internal::SerializeShowTextSuggestionMenu(
+      1.5, 2.5, String(u"Thsi"), {{7, -2, String(u"This")}});
+  const uint8_t* data = message.data();
+  const size_t params = mojo::kMessageHeaderSize;
+  const size_t array =
+      params + 32 + mojo::internal::ReadScalar<uint64_t>(data, params + 32);
+  const size_t entry =
+      array + 8 + mojo::internal::ReadScalar<uint64_t>(data, array + 8);
+  EXPECT_EQ(mojo::internal::ReadScalar<uint32_t>(data, entry), 24u);
+  EXPECT_EQ(mojo::internal::ReadScalar<int32_t>(data, entry + 8), 7);
+  EXPECT_EQ(mojo::internal::ReadScalar<int32_t>(data, entry + 12), -2);
+  const size_t text =
+      entry + 16 + mojo::internal::ReadScalar<uint64_t>(data, entry + 16);
+  EXPECT_EQ(mojo::internal::ReadScalar<uint32_t>(data, text + 4), 4u);
+  std::optional<mojom::internal::TextSuggestionMenu> menu =
+      mojom::internal::DeserializeShowTextSuggestionMenu(message);
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->suggestions.size(), 1u);
+  EXPECT_EQ(menu->suggestions[0].marker_tag, 7);
+  EXPECT_EQ(menu->suggestions[0].suggestion_index, -2);
+  EXPECT_EQ(menu->suggestions[0].suggestion, String(u"This"));
+}
+
+// The browser's checks of the page's menu requests: each request as the
+// page writes it passes; the engine's older 16-byte suggestion record, a
+// null text, an unknown method or a reply flag does not.
+TEST_F(TextSuggestionControllerTest, HostValidation) {
+  using Host = mojom::TextSuggestionHost;
+  using mojo::internal::ReadScalar;
+  using mojo::internal::ValidationError;
+  const size_t params = mojo::kMessageHeaderSize;
+  // The first entry of the menu's suggestion array.
+  auto first_entry = [&](const std::vector<uint8_t>& bytes) {
+    const size_t array =
+        params + 32 + ReadScalar<uint64_t>(bytes.data(), params + 32);
+    return array + 8 + ReadScalar<uint64_t>(bytes.data(), array + 8);
+  };
+  auto bytes_of = [](const mojo::Message& message) {
+    return std::vector<uint8_t>(message.data(),
+                                message.data() + message.size());
+  };
+  const std::vector<uint8_t> timer =
+      bytes_of(mojom::internal::SerializeStartSuggestionMenuTimer());
+  const std::vector<uint8_t> spelling =
+      bytes_of(mojom::internal::SerializeShowSpellCheckSuggestionMenu(
+          0, 0, String(u"bad"), {{String(u"good"), true}}));
+  const std::vector<uint8_t> text =
+      bytes_of(mojom::internal::SerializeShowTextSuggestionMenu(
+          0, 0, String(u"bad"), {{1, 0, String(u"good")}}));
+  const std::vector<uint8_t> review = bytes_of(
+      mojom::internal::SerializeShowGrammarReviewMenu(0, 0, u"a", u"b"));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool valid;
+  };
+  std::vector<Case> cases = {
+      {"timer", timer, true},
+      {"spell-check menu", spelling, true},
+      {"text suggestion menu", text, true},
+      {"grammar review menu", review, true},
+  };
+  {
+    Case c{"spell-check entry of 16 bytes", spelling, false};
+    mojo::internal::WriteScalar<uint32_t>(c.bytes.data(), first_entry(c.bytes),
+                                          16);
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c{"text suggestion entry of 16 bytes", text, false};
+    mojo::internal::WriteScalar<uint32_t>(c.bytes.data(), first_entry(c.bytes),
+                                          16);
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c{"null corrected text", review, false};
+    mojo::internal::WriteScalar<uint64_t>(c.bytes.data(), params + 32, 0);
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c{"method 4", timer, false};
+    mojo::internal::WriteScalar<uint32_t>(c.bytes.data(), 8, 4);
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c{"expects a reply", timer, false};
+    mojo::internal::WriteScalar<uint32_t>(c.bytes.data(), 12,
+                                          mojo::kMessageExpectsResponse);
+    cases.push_back(std::move(c));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mojo::Message message{std::vector<uint8_t>(c.bytes)};
+    mojo::internal::ValidationContext context(message.data(), message.size());
+    mojo::internal::StructHeader header;
+    ASSERT_EQ(context.ClaimStruct(0, &header), ValidationError::kNone);
+    EXPECT_EQ(Host::kInfo.validate_request(message, &context) ==
+                  ValidationError::kNone,
+              c.valid);
+  }
 }
 
 TEST_F(TextSuggestionControllerTest, WalkthroughOpensEachMarkerInTurn) {
@@ -581,6 +694,10 @@ TEST_F(TextSuggestionControllerTest, BackendDispatchAndValidation) {
        Backend::kDeleteActiveSuggestionRangeMethod, 0, 8, true},
       {"timeout with its int32", Backend::kSuggestionMenuTimeoutCallbackMethod,
        0, 16, true},
+      {"text suggestion with its tag and index",
+       Backend::kApplyTextSuggestionMethod, 0, 16, true},
+      {"text suggestion without them", Backend::kApplyTextSuggestionMethod, 0,
+       8, false},
       {"method 8", 8, 0, 8, false},
       {"method 4096", 4096, 0, 8, false},
       {"6 with 16 bytes", Backend::kStartGrammarReviewMethod, 0, 16, false},
