@@ -16,6 +16,18 @@ namespace grammar_badge_snapshot {
 namespace {
 
 constexpr int kMaxSide = 4096;
+// Coordinates and sizes beyond this are refused, so that no sum of them
+// overflows.
+constexpr int kMaxCoordinate = 1 << 20;
+
+bool InRange(int value) {
+  return value >= -kMaxCoordinate && value <= kMaxCoordinate;
+}
+
+bool InRange(const gfx::Rect& rect) {
+  return InRange(rect.x()) && InRange(rect.y()) && InRange(rect.width()) &&
+         InRange(rect.height());
+}
 
 void SetColor(cairo_t* cr, const blink::Color& color) {
   cairo_set_source_rgba(cr, color.Red() / 255.0, color.Green() / 255.0,
@@ -113,7 +125,7 @@ bool ParseItemLine(std::string_view line, gfx::Rect& visual_rect) {
   if (!ParseInts(value, v, 4) || v[2] < 0 || v[3] < 0)
     return false;
   visual_rect = gfx::Rect(v[0], v[1], v[2], v[3]);
-  return true;
+  return InRange(visual_rect);
 }
 
 }  // namespace
@@ -149,6 +161,11 @@ bool Render(std::string_view dump,
       return false;
     }
     bounds.Union(visual_rect);
+  }
+  if ((options.field && !InRange(*options.field)) || options.margin < 0 ||
+      options.margin > kMaxCoordinate) {
+    error = "the field or its margin is out of range";
+    return false;
   }
   gfx::Rect area = bounds;
   if (options.field) {

@@ -31,7 +31,8 @@ struct Picture {
 
 // Draws a display list in its text form (PaintController::DumpDisplayList)
 // with cairo, text in DejaVu Sans Bold. False, with `error` set, when a
-// line is not a display list's or the picture would be empty or huge.
+// line is not a display list's, a rectangle lies beyond a million pixels
+// or the picture would be empty or huge.
 bool Render(std::string_view dump,
             const Options& options,
             Picture& picture,

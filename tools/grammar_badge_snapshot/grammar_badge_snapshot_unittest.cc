@@ -201,6 +201,37 @@ TEST(BadgePictureRender, RefusesWhatIsNotADisplayList) {
   EXPECT_EQ(picture.width, 10);
 }
 
+TEST(BadgePictureRender, RefusesCoordinatesWhoseSumsOverflow) {
+  Picture picture;
+  std::string error;
+  // Two items whose union would run past the integers.
+  EXPECT_FALSE(
+      Render("display-item client=X type=27 visual-rect=2147483000,0,1000,10\n"
+             "display-item client=X type=27 visual-rect=0,0,10,10\n",
+             Options(), picture, error));
+  EXPECT_EQ(error, "line 1: not a display item");
+  EXPECT_FALSE(
+      Render("display-item client=X type=27 visual-rect=-2147483000,0,10,10\n"
+             "display-item client=X type=27 visual-rect=2147483000,0,10,10\n",
+             Options(), picture, error));
+  const char* kItem = "display-item client=X type=27 visual-rect=0,0,10,10\n";
+  const struct {
+    gfx::Rect field;
+    int margin;
+  } kCases[] = {{gfx::Rect(-2147483647, 0, 10, 10), 8},
+                {gfx::Rect(0, 0, 2147483647, 10), 8},
+                {gfx::Rect(0, 0, 10, 10), 2147483647},
+                {gfx::Rect(0, 0, 10, 10), -1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.field << " margin " << c.margin);
+    Options options;
+    options.field = c.field;
+    options.margin = c.margin;
+    EXPECT_FALSE(Render(kItem, options, picture, error));
+    EXPECT_EQ(error, "the field or its margin is out of range");
+  }
+}
+
 // Cairo and fontconfig keep their fonts for the life of the process;
 // letting them go at the end keeps the leak check to what the tests
 // themselves hold.

@@ -153,6 +153,41 @@ TEST_F(GrammarBadgeTest, HitTestTakesTheLeftAndTopEdgesOnly) {
   EXPECT_FALSE(badge_->IndicatorHitTest({300, 50}));
 }
 
+TEST_F(GrammarBadgeTest, AHitStartsTheWalkThroughAMissDoesNot) {
+  Element* field = page_.AddContentEditable(u"This is bad text.",
+                                            gfx::Rect(20, 30, 300, 40));
+  // The caret at the end: the whole text is reviewed.
+  page_.SetCaret(field, 17);
+  env_.FastForwardBy(Seconds(3));
+  KestrelGrammarIndicatorOverlay* badge = Spell().indicator();
+  ASSERT_TRUE(badge);
+  ASSERT_EQ(badge->state(), 3);
+  ASSERT_EQ(badge->rect(), gfx::RectF(296, 46, 18, 18));
+  EXPECT_FALSE(badge->IndicatorHitTest({314, 50}));
+  EXPECT_FALSE(Spell().walkthrough_active());
+  EXPECT_TRUE(badge->IndicatorHitTest({296, 46}));
+  EXPECT_TRUE(Spell().walkthrough_active());
+}
+
+TEST_F(GrammarBadgeTest, AHitOnAChildFramesFieldWalksInThatFrame) {
+  // The main frame's badge; the child frame's spell checker walks.
+  LocalFrame* child = page_.AddLocalChildFrame();
+  child->SetBrowserInterfaceBroker(&broker_);
+  child->View()->SetFrameLocation({100, 50});
+  Element* inner = page_.AddContentEditable(u"This is bad text.",
+                                            gfx::Rect(10, 10, 300, 40), child);
+  page_.SetCaret(inner, 17);
+  env_.FastForwardBy(Seconds(3));
+  KestrelGrammarIndicatorOverlay* badge = Spell().indicator();
+  ASSERT_TRUE(badge);
+  ASSERT_EQ(badge->element(), inner);
+  ASSERT_EQ(badge->state(), 3);
+  EXPECT_FALSE(Spell(child).walkthrough_active());
+  EXPECT_TRUE(badge->IndicatorHitTest({386, 76}));
+  EXPECT_TRUE(Spell(child).walkthrough_active());
+  EXPECT_FALSE(Spell().walkthrough_active());
+}
+
 TEST_F(GrammarBadgeTest, CheckingDrawsATurningArc) {
   badge_->EnsureOverlay(1, 0, Field({20, 30, 300, 40}));
   AlignClock(250000);
@@ -172,6 +207,8 @@ TEST_F(GrammarBadgeTest, CheckingDrawsATurningArc) {
   EXPECT_FLOAT_EQ(arc.radius_y, 5.4f);
   EXPECT_FLOAT_EQ(arc.start_angle, 1.5707964f);
   EXPECT_FLOAT_EQ(arc.end_angle, 1.5707964f + 4.712389f);
+  for (const PaintOp& op : ops)
+    EXPECT_FALSE(op.dark_mode);
   // A quarter of a second later the arc has turned a quarter.
   env_.AdvanceClock(Milliseconds(250));
   ops = Record();
