@@ -7,8 +7,20 @@
 #include "base/test/scoped_log_capture.h"
 #include "base/test/task_environment.h"
 #include "base/test/test_process_setup.h"
+#include "content/test/websocket_task_environment.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+
+namespace content {
+namespace {
+base::test::TaskEnvironment* g_task_environment = nullptr;
+}  // namespace
+
+base::test::TaskEnvironment& WebSocketTaskEnvironment() {
+  return *g_task_environment;
+}
+
+}  // namespace content
 
 int main(int argc, char** argv) {
   base::test::SetUpTestProcess();
@@ -18,5 +30,8 @@ int main(int argc, char** argv) {
   base::test::ScopedLogCapture log;
   base::test::TaskEnvironment task_environment(
       base::test::TaskEnvironment::TimeSource::MOCK_TIME);
-  return RUN_ALL_TESTS();
+  content::g_task_environment = &task_environment;
+  const int result = RUN_ALL_TESTS();
+  content::g_task_environment = nullptr;
+  return result;
 }

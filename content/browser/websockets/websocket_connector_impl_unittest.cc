@@ -24,6 +24,7 @@
 #include "content/public/browser/storage_partition_config.h"
 #include "content/public/test/test_browser_context.h"
 #include "content/public/test/test_content_browser_client.h"
+#include "content/test/websocket_task_environment.h"
 #include "didive/common/kestrel_constants.h"
 #include "gtest/gtest.h"
 #include "mojo/public/cpp/test_support/bad_message_observer.h"
@@ -634,6 +635,10 @@ TEST_F(WebSocketConnectorTest, FailedHandshakesReachTheClient) {
        101},
       {ServerUrl("/refuse").spec(),
        "Error during WebSocket handshake: Unexpected response code: 403", 403},
+      {ServerUrl("/cut").spec(),
+       "Connection closed before receiving a handshake response", 0},
+      {ServerUrl("/endless").spec(),
+       "Error during WebSocket handshake: Response head too large", 0},
       {"ws://127.0.0.1:" +
            base::NumberToString(LoopbackTestServers::ClosedPort()) + "/",
        "Error in connection establishment: net::ERR_CONNECTION_REFUSED", 0},
@@ -659,6 +664,32 @@ TEST_F(WebSocketConnectorTest, FailedHandshakesReachTheClient) {
   }
 }
 
+TEST_F(WebSocketConnectorTest, AServerThatNeverAnswersTimesOut) {
+  RenderFrameHostImpl* frame = OpenTab("https://www.a.test/");
+  auto connector = ConnectorFor(frame);
+  FakeHandshakeClient client;
+  connector->Connect(ServerUrl("/silent"), {}, std::nullopt, client.Bind(),
+                     std::nullopt);
+  // Until the server has the request, which it never answers.
+  while (ServerTargets().empty()) {
+  }
+  ASSERT_EQ(std::vector<std::string>{"/silent"}, ServerTargets());
+
+  // The clock moves without waiting for the handshake's worker, which is
+  // still waiting for an answer.
+  base::test::TaskEnvironment& env = WebSocketTaskEnvironment();
+  env.AdvanceClock(network::kWebSocketOpeningHandshakeTimeout -
+                   base::Seconds(1));
+  base::RunLoop().RunUntilIdle();
+  EXPECT_EQ(std::vector<std::string>{"started"}, client.events());
+  env.AdvanceClock(base::Seconds(1));
+  client.WaitForDisconnect();
+  EXPECT_EQ(std::vector<std::string>({"started", "failed", "disconnected"}),
+            client.events());
+  EXPECT_EQ("WebSocket opening handshake timed out", client.failure_message());
+  EXPECT_EQ(0, client.response_code());
+}
+
 TEST_F(WebSocketConnectorTest, AClientGoneBeforeTheAnswerHearsNothing) {
   RenderFrameHostImpl* frame = OpenTab("https://www.a.test/");
   auto connector = ConnectorFor(frame);
@@ -667,7 +698,9 @@ TEST_F(WebSocketConnectorTest, AClientGoneBeforeTheAnswerHearsNothing) {
                      std::nullopt);
   EXPECT_EQ(std::vector<std::string>{"started"}, client->events());
   client.reset();
-  // The server's record shows the handshake ran to its end.
+  // The handshake runs to its end, and its answer finds no client.
+  WebSocketTaskEnvironment().RunUntilIdle();
+  EXPECT_EQ(std::vector<std::string>{"/early"}, ServerTargets());
   FakeHandshakeClient later;
   ConnectAndWait(connector.get(), ServerUrl("/later"), &later);
   EXPECT_EQ(kEstablished, later.events());

@@ -27,7 +27,10 @@ version 13 and a Sec-WebSocket-Key of 16 bytes in Base64 gets 101 with the
 right Sec-WebSocket-Accept and the first protocol of Sec-WebSocket-Protocol,
 then the connection closes; a request that is no such handshake gets 400
 and is a check failure. The path "/bad-accept" is answered with a wrong
-Accept and "/refuse" with 403, for the client's failure paths. Its
+Accept, "/refuse" with 403, "/cut" with half a response head before the
+connection closes, "/endless" with a head of over 20 KB that never ends
+and "/silent" not at all (the last two hold the connection until the
+client closes it), for the client's failure paths. Its
 requests are recorded like the others (GET /requests/websocket).
 """
 
@@ -173,6 +176,23 @@ def _make_websocket_handler(state, name):
                 if path == "/refuse":
                     self._plain(403)
                     return
+                if path == "/cut":
+                    self.wfile.write(b"HTTP/1.1 101 Switching Protocols\r\n"
+                                     b"Upgrade: websocket\r\n")
+                    self.close_connection = True
+                    return
+                if path in ("/silent", "/endless"):
+                    if path == "/endless":
+                        try:
+                            self.wfile.write(
+                                b"HTTP/1.1 101 Switching Protocols\r\n" +
+                                b"X-Pad: 0123456789\r\n" * 1200)
+                            self.wfile.flush()
+                        except OSError:
+                            # The client gave up on the head first.
+                            pass
+                    self._hold()
+                    return
                 key = self.headers.get("Sec-WebSocket-Key")
                 accept = base64.b64encode(hashlib.sha1(
                     (key + WEBSOCKET_GUID).encode()).digest()).decode()
@@ -191,6 +211,15 @@ def _make_websocket_handler(state, name):
             except Exception as e:  # noqa: BLE001 - every fault is reported
                 state.fail("%s: handler failed: %r" % (name, e))
                 self.close_connection = True
+
+        def _hold(self):
+            # Until the client closes the connection.
+            self.connection.settimeout(60)
+            try:
+                self.rfile.read(1)
+            except OSError:
+                pass
+            self.close_connection = True
 
         def _plain(self, status):
             self.send_response(status)

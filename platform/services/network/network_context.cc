@@ -90,7 +90,12 @@ void NetworkContext::CreateWebSocket(
 
   const int id = next_handshake_id_++;
   auto cancellation = base::MakeRefCounted<URLLoadCancellation>();
-  pending_handshakes_[id] = {std::move(handshake_client), cancellation};
+  auto timeout = std::make_unique<base::OneShotTimer>();
+  timeout->Start(FROM_HERE, kWebSocketOpeningHandshakeTimeout,
+                 base::BindOnce(&NetworkContext::OnHandshakeTimedOut,
+                                base::Unretained(this), id));
+  pending_handshakes_[id] = {std::move(handshake_client), cancellation,
+                             std::move(timeout)};
   base::ThreadPool::PostTaskAndReplyWithResult(
       FROM_HERE, {base::MayBlock()},
       base::BindOnce(
@@ -123,6 +128,19 @@ void NetworkContext::OnHandshakeDone(
   if (mojom::WebSocketHandshakeClient* raw = client.get()) {
     raw->OnConnectionEstablished(std::move(result.response));
   }
+}
+
+void NetworkContext::OnHandshakeTimedOut(int id) {
+  DCHECK_CALLED_ON_VALID_SEQUENCE(sequence_checker_);
+  auto it = pending_handshakes_.find(id);
+  DCHECK(it != pending_handshakes_.end());
+  // The worker stops at its next look at the cancellation; its answer
+  // finds no handshake and is dropped.
+  it->second.cancellation->Cancel();
+  mojom::WebSocketHandshakeClientRemote client = std::move(it->second.client);
+  pending_handshakes_.erase(it);
+  Fail(std::move(client), "WebSocket opening handshake timed out",
+       net::ERR_TIMED_OUT);
 }
 
 // static

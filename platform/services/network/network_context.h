@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "base/memory/scoped_refptr.h"
 #include "base/memory/weak_ptr.h"
 #include "base/sequence_checker.h"
+#include "base/time/time.h"
+#include "base/timer/timer.h"
 #include "base/unguessable_token.h"
 #include "net/base/isolation_info.h"
 #include "net/cookies/site_for_cookies.h"
@@ -24,6 +27,10 @@ namespace network {
 namespace internal {
 struct WebSocketHandshakeResult;
 }  // namespace internal
+
+// How long a WebSocket's opening handshake may take.
+inline constexpr base::TimeDelta kWebSocketOpeningHandshakeTimeout =
+    base::Seconds(240);
 
 // One network context: the state requests of one storage partition share.
 // Here it holds the parameters it was created with and opens WebSockets.
@@ -62,6 +69,7 @@ class NetworkContext {
   // `additional_headers`. `handshake_client` hears the start and then
   // either the established connection, whose socket is closed at once
   // (no frames travel here), or the failure; then it is disconnected. A
+  // handshake not done after kWebSocketOpeningHandshakeTimeout fails. A
   // client gone before the end hears nothing more; a context destroyed
   // with a handshake running disconnects the client.
   void CreateWebSocket(
@@ -85,9 +93,13 @@ class NetworkContext {
   struct PendingHandshake {
     mojom::WebSocketHandshakeClientRemote client;
     scoped_refptr<URLLoadCancellation> cancellation;
+    // Ends a handshake that takes too long.
+    std::unique_ptr<base::OneShotTimer> timeout;
   };
 
   void OnHandshakeDone(int id, internal::WebSocketHandshakeResult result);
+  // Gives up the handshake `id`: cancels it and fails its client.
+  void OnHandshakeTimedOut(int id);
   // Reports a failure to `client` and disconnects it.
   static void Fail(mojom::WebSocketHandshakeClientRemote client,
                    const std::string& message,

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/network/public/cpp/shared_url_loader_factory.h"
+
 namespace network::internal {
 
 // One blocking TCP connection, for the thread pool. Sends and receives
@@ -15,6 +17,10 @@ namespace network::internal {
 class TcpConnection {
  public:
   static constexpr int kTcpIoTimeoutSeconds = 30;
+  // How often a receive that waits looks at its cancellation.
+  static constexpr int kReceivePollMilliseconds = 50;
+  // What Receive() answers once its cancellation is set.
+  static constexpr int kReceiveCancelled = -2;
 
   // Connects to `address` (dotted IPv4) and `port`. Null with `net_error`
   // set when that fails.
@@ -26,9 +32,12 @@ class TcpConnection {
 
   // Sends all of `data`; false on failure.
   virtual bool SendAll(std::string_view data) = 0;
-  // Receives up to `size` bytes: their number, 0 once the peer closed, or
-  // -1 on failure.
-  virtual int Receive(char* buffer, size_t size) = 0;
+  // Receives up to `size` bytes: their number, 0 once the peer closed, -1
+  // on failure (kTcpIoTimeoutSeconds without data among them), or
+  // kReceiveCancelled soon after `cancellation` is set.
+  virtual int Receive(char* buffer,
+                      size_t size,
+                      const URLLoadCancellation& cancellation) = 0;
 };
 
 }  // namespace network::internal

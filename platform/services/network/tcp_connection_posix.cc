@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -33,14 +34,35 @@ class PosixTcpConnection : public TcpConnection {
     return true;
   }
 
-  int Receive(char* buffer, size_t size) override {
-    while (true) {
-      ssize_t got = recv(fd_, buffer, size, 0);
-      if (got < 0 && errno == EINTR) {
+  int Receive(char* buffer,
+              size_t size,
+              const URLLoadCancellation& cancellation) override {
+    // Waits in short slices, so that a cancelled receive ends soon.
+    constexpr int kSlices =
+        kTcpIoTimeoutSeconds * 1000 / kReceivePollMilliseconds;
+    for (int slice = 0; slice < kSlices;) {
+      if (cancellation.IsCancelled()) {
+        return kReceiveCancelled;
+      }
+      pollfd wait = {fd_, POLLIN, 0};
+      int ready = poll(&wait, 1, kReceivePollMilliseconds);
+      if (ready < 0 && errno == EINTR) {
         continue;
       }
+      if (ready < 0) {
+        return -1;
+      }
+      if (ready == 0) {
+        ++slice;
+        continue;
+      }
+      ssize_t got;
+      do {
+        got = recv(fd_, buffer, size, 0);
+      } while (got < 0 && errno == EINTR);
       return got < 0 ? -1 : static_cast<int>(got);
     }
+    return -1;
   }
 
  private:

@@ -50,10 +50,32 @@ class WinTcpConnection : public TcpConnection {
     return true;
   }
 
-  int Receive(char* buffer, size_t size) override {
-    int chunk = size > INT_MAX ? INT_MAX : static_cast<int>(size);
-    int got = recv(socket_, buffer, chunk, 0);
-    return got == SOCKET_ERROR ? -1 : got;
+  int Receive(char* buffer,
+              size_t size,
+              const URLLoadCancellation& cancellation) override {
+    // Waits in short slices, so that a cancelled receive ends soon.
+    constexpr int kSlices =
+        kTcpIoTimeoutSeconds * 1000 / kReceivePollMilliseconds;
+    for (int slice = 0; slice < kSlices; ++slice) {
+      if (cancellation.IsCancelled()) {
+        return kReceiveCancelled;
+      }
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(socket_, &readable);
+      timeval wait = {0, kReceivePollMilliseconds * 1000};
+      int ready = select(0, &readable, nullptr, nullptr, &wait);
+      if (ready == SOCKET_ERROR) {
+        return -1;
+      }
+      if (ready == 0) {
+        continue;
+      }
+      int chunk = size > INT_MAX ? INT_MAX : static_cast<int>(size);
+      int got = recv(socket_, buffer, chunk, 0);
+      return got == SOCKET_ERROR ? -1 : got;
+    }
+    return -1;
   }
 
  private:

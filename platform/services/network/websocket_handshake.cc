@@ -35,17 +35,22 @@ WebSocketHandshakeResult HandshakeFailure(const std::string& detail,
                  response_code);
 }
 
+// `text` without the spaces and tabs around it.
+std::string_view TrimWhitespace(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
 // Whether the comma-separated `list` holds `token` (ASCII case ignored).
 bool ListHasToken(std::string_view list, std::string_view token) {
   while (!list.empty()) {
     size_t comma = list.find(',');
-    std::string_view item = list.substr(0, comma);
-    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) {
-      item.remove_prefix(1);
-    }
-    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) {
-      item.remove_suffix(1);
-    }
+    std::string_view item = TrimWhitespace(list.substr(0, comma));
     if (base::EqualsCaseInsensitiveASCII(item, token)) {
       return true;
     }
@@ -144,7 +149,8 @@ WebSocketHandshakeResult CheckWebSocketResponse(
   size_t line_end = head.find("\r\n");
   std::string_view status_line = head.substr(0, line_end);
   // "HTTP/1.1 101 Switching Protocols"
-  if (!status_line.starts_with("HTTP/1.1 ") || status_line.size() < 12) {
+  if (!status_line.starts_with("HTTP/1.1 ") || status_line.size() < 12 ||
+      !net::HttpUtil::IsValidHeaderValue(status_line)) {
     return HandshakeFailure("Invalid status line", 0);
   }
   int status = 0;
@@ -166,8 +172,27 @@ WebSocketHandshakeResult CheckWebSocketResponse(
     size_t end = rest.find("\r\n");
     std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? "" : rest.substr(end + 2);
+    // A bare CR or LF, or a NUL, would be read as a line break elsewhere.
+    if (line.empty() || !net::HttpUtil::IsValidHeaderValue(line)) {
+      return HandshakeFailure("Invalid header line", status);
+    }
+    // A line that starts with white space continues the header before it
+    // (obsolete line folding): the fold reads as one space.
+    if (line.front() == ' ' || line.front() == '\t') {
+      if (response->headers.empty()) {
+        return HandshakeFailure("Invalid header line", status);
+      }
+      std::string_view more = TrimWhitespace(line);
+      std::string& value = response->headers.back().value;
+      if (!more.empty()) {
+        value += value.empty() ? "" : " ";
+        value += more;
+      }
+      continue;
+    }
     std::pair<std::string, std::string> header;
-    if (!ParseHeaderLine(line, &header) || header.first.empty()) {
+    if (!ParseHeaderLine(line, &header) ||
+        !net::HttpUtil::IsToken(header.first)) {
       return HandshakeFailure("Invalid header line", status);
     }
     response->headers.push_back({header.first, header.second});
@@ -295,7 +320,10 @@ WebSocketHandshakeResult PerformWebSocketHandshake(
     if (cancellation.IsCancelled()) {
       return Failure("WebSocket handshake cancelled", net::ERR_ABORTED, 0);
     }
-    int got = connection->Receive(buffer, sizeof(buffer));
+    int got = connection->Receive(buffer, sizeof(buffer), cancellation);
+    if (got == TcpConnection::kReceiveCancelled) {
+      return Failure("WebSocket handshake cancelled", net::ERR_ABORTED, 0);
+    }
     if (got < 0) {
       return Failure("Connection failed before the handshake response",
                      net::ERR_CONNECTION_RESET, 0);

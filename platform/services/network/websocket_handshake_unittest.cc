@@ -122,6 +122,56 @@ TEST(WebSocketHandshakeTest, Response) {
        {},
        "Invalid header line",
        101},
+      // A folded line continues the header before it.
+      {"folded upgrade",
+       std::string("HTTP/1.1 101 Switching Protocols\r\nUpgrade:\r\n"
+                   " websocket\r\nConnection: Upgrade\r\n"
+                   "Sec-WebSocket-Accept: ") +
+           kSampleAccept,
+       {},
+       "",
+       101},
+      {"folded protocol",
+       good + "\r\nSec-WebSocket-Protocol: b\r\n x: y",
+       {"a", "b"},
+       "'Sec-WebSocket-Protocol' header value 'b x: y' in response does not "
+       "match any of sent values",
+       101},
+      {"fold before any header",
+       std::string("HTTP/1.1 101 Switching Protocols\r\n\tUpgrade: "
+                   "websocket\r\nConnection: Upgrade\r\n"
+                   "Sec-WebSocket-Accept: ") +
+           kSampleAccept,
+       {},
+       "Invalid header line",
+       101},
+      // Nothing hides a header from the checks.
+      {"space before the colon",
+       good + "\r\nSec-WebSocket-Extensions : deflate",
+       {},
+       "Invalid header line",
+       101},
+      {"bare line feed",
+       good + "\r\nX-A: 1\nSec-WebSocket-Extensions: deflate",
+       {},
+       "Invalid header line",
+       101},
+      {"bare carriage return",
+       good + "\r\nX-A: 1\rSec-WebSocket-Extensions: deflate",
+       {},
+       "Invalid header line",
+       101},
+      {"nul",
+       good + std::string("\r\nX-A: 1\0", 9),
+       {},
+       "Invalid header line",
+       101},
+      {"empty line", good + "\r\n\r\nX-A: 1", {}, "Invalid header line", 101},
+      {"line break in the status line",
+       "HTTP/1.1 101 Switching\nUpgrade: websocket",
+       {},
+       "Invalid status line",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
