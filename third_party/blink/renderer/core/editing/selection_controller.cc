@@ -6,7 +6,6 @@
 #include "third_party/blink/renderer/core/dom/document.h"
 #include "third_party/blink/renderer/core/dom/events/page_event_record.h"
 #include "third_party/blink/renderer/core/dom/node.h"
-#include "third_party/blink/renderer/core/dom/text.h"
 #include "third_party/blink/renderer/core/editing/frame_selection.h"
 #include "third_party/blink/renderer/core/editing/suggestion/text_suggestion_controller.h"
 #include "third_party/blink/renderer/core/frame/local_frame.h"
@@ -20,19 +19,6 @@ namespace blink {
 namespace {
 
 constexpr base::TimeDelta kHoverSuggestionDelay = base::Milliseconds(400);
-
-// Whether `position` still points into `document`: its node is there and
-// the offset lies within the node.
-bool IsValidFor(const Position& position, const Document& document) {
-  Node* node = position.AnchorNode();
-  if (!node || &node->GetDocument() != &document || !node->IsConnected())
-    return false;
-  const int offset = position.OffsetInContainerNode();
-  const Text* text = ToTextOrNull(node);
-  const int size = text ? static_cast<int>(text->length())
-                        : static_cast<int>(node->CountChildren());
-  return offset >= 0 && offset <= size;
-}
 
 }  // namespace
 
@@ -97,8 +83,10 @@ bool SelectionController::UpdateSelectionForMouseDownDispatchingSelectStart(
           DispatchEventResult::kNotCanceled) {
     return false;
   }
-  if (!frame_->Selection().IsAvailable() || !IsValidFor(position, *document))
+  if (!frame_->Selection().IsAvailable() || position.IsNull() ||
+      !position.IsValidFor(*document)) {
     return false;
+  }
   frame_->Selection().SetSelection(SelectionInDOMTree::Caret(position));
   return true;
 }
@@ -122,7 +110,7 @@ void SelectionController::MaybeRequestSuggestionForClick(
     return;
   Document& document = *frame_->GetDocument();
   document.UpdateStyleAndLayout(DocumentUpdateReason::kInput);
-  if (IsValidFor(position, document))
+  if (position.IsValidFor(document))
     frame_->GetTextSuggestionController().SuggestionTapAtPosition(position);
 }
 
@@ -165,7 +153,7 @@ void SelectionController::OnHoverSuggestionTimerFired(TimerBase*) {
   }
   const Position position = pending_hover_position_;
   Document* document = frame_->GetDocument();
-  if (!document || !IsValidFor(position, *document))
+  if (!document || position.IsNull() || !position.IsValidFor(*document))
     return;
   // A text selection stays; a caret or no selection lets the menu come.
   const SelectionInDOMTree& selection =

@@ -32,17 +32,23 @@ EventHandler::EventHandler(LocalFrame& frame)
 EventHandler::~EventHandler() = default;
 
 gfx::Point EventHandler::PositionInContents(const WebMouseEvent& event) const {
-  // Frames here sit at the root frame's origin: only the frame's own
-  // scroll lies between the root frame and its document. Like the
-  // engine's layout units, contents coordinates saturate at 2^25 - 1 each
-  // way, so that no point from the browser overflows the text grid.
+  // A child frame's viewport sits where the frame's conversion to the
+  // root frame puts its origin; the frame's own scroll lies between its
+  // viewport and its document. Like the engine's layout units, contents
+  // coordinates saturate at 2^25 - 1 each way, so that no point from the
+  // browser overflows the text grid.
   const gfx::Point root = gfx::ToFlooredPoint(event.PositionInRootFrame());
+  float origin_x = 0;
+  float origin_y = 0;
+  frame_->ConvertToRootFrame(&origin_x, &origin_y);
+  const gfx::Point origin = gfx::ToFlooredPoint({origin_x, origin_y});
   const gfx::Vector2d& scroll = frame_->View()->ScrollOffset();
   auto clamp = [](int64_t value) {
     return static_cast<int>(std::clamp<int64_t>(value, -kMaxContentsCoordinate,
                                                 kMaxContentsCoordinate));
   };
-  return {clamp(int64_t{root.x} + scroll.x), clamp(int64_t{root.y} + scroll.y)};
+  return {clamp(int64_t{root.x} - origin.x + scroll.x),
+          clamp(int64_t{root.y} - origin.y + scroll.y)};
 }
 
 WebInputEventResult EventHandler::HandleMousePressEvent(

@@ -244,15 +244,17 @@ TEST_F(EventHandlerTest, SingleClick) {
 }
 
 // What the page cancels, or a press that is no single click, places no
-// caret and asks for nothing.
+// caret and asks for nothing; the same press uncancelled does both.
 TEST_F(EventHandlerTest, PressesThatPlaceNoCaret) {
   struct Case {
     const char* name;
     const char* canceled;
     int click_count;
     gfx::PointF at;
+    bool places = false;
   };
   const Case cases[] = {
+      {"nothing cancelled", nullptr, 1, PointOn(Target::kMarkedField), true},
       {"mousedown cancelled", "mousedown", 1, PointOn(Target::kMarkedField)},
       {"selectstart cancelled", "selectstart", 1,
        PointOn(Target::kMarkedField)},
@@ -274,8 +276,9 @@ TEST_F(EventHandlerTest, PressesThatPlaceNoCaret) {
     WebMouseEvent press(WebInputEvent::Type::kMouseDown, c.at, Button::kLeft,
                         c.click_count, 0);
     page.MainFrame().GetEventHandler().HandleMousePressEvent(press);
-    EXPECT_EQ(MenuRequests(), before);
-    EXPECT_EQ(TextOffsetOf(*field, page.MainFrame().Selection().Start()), 10);
+    EXPECT_EQ(MenuRequests(), before + (c.places ? 1 : 0));
+    EXPECT_EQ(TextOffsetOf(*field, page.MainFrame().Selection().Start()),
+              c.places ? OffsetOf(Target::kMarkedField) : 10);
     EXPECT_EQ(PageEventRecord::From(page.GetDocument()).CountOf("mousedown"),
               c.at == PointOn(Target::kOff) ? 0 : 1);
   }
@@ -315,6 +318,36 @@ TEST_F(EventHandlerTest, PressPointThroughScaleTranslationAndScroll) {
   Handler().HandleMousePressEvent(press);
   EXPECT_EQ(Caret(), std::make_pair(field_.Get(), 3));
   EXPECT_EQ(MenuRequests(), 1);
+}
+
+// A child frame's handler takes the root-frame point through the frame's
+// place in its parent, the parent's scroll and its own scroll.
+TEST_F(EventHandlerTest, PointsInAChildFrame) {
+  LocalFrame* child = page_.AddLocalChildFrame();
+  child->SetBrowserInterfaceBroker(&broker_);
+  child->SetOffsetInParent({100, 50});
+  page_.SetScrollOffset({0, 30});
+  page_.SetScrollOffset({0, 10}, child);
+  Element* field = page_.AddContentEditable(u"Thsi is fine.", kFieldBox, child);
+  child->GetDocument()->Markers().AddSpellingMarker(
+      RangeOfTextOffsets(*field, 0, 4), String(u"This"));
+  // Offset 3 of the child's field, document point (34, 28), is (34, 18)
+  // in its viewport and (134, 38) in the root frame.
+  const gfx::PointF at(134, 38);
+  SetAction(kClick);
+  child->GetEventHandler().HandleMousePressEvent(
+      Mouse(WebInputEvent::Type::kMouseDown, at, Button::kLeft));
+  EXPECT_EQ(TextOffsetOf(*field, child->Selection().Start()), 3);
+  EXPECT_EQ(MenuRequests(), 1);
+
+  SetAction(kRight);
+  child->Selection().Clear();
+  EXPECT_EQ(child->GetEventHandler().SendContextMenuEvent(
+                Mouse(WebInputEvent::Type::kContextMenu, at, Button::kRight)),
+            WebInputEventResult::kHandledApplication);
+  EXPECT_EQ(TextOffsetOf(*field, child->Selection().Start()), 3);
+  EXPECT_EQ(MenuRequests(), 2);
+  EXPECT_FALSE(host_.saw_bad_message());
 }
 
 // A context-menu request: with the right-button setting, a right button
@@ -442,6 +475,16 @@ TEST_F(HoverTest, OneTimerPerNewPosition) {
   env_.FastForwardBy(base::Milliseconds(400));
   EXPECT_EQ(HoverStarts(), 5);
   EXPECT_EQ(MenuRequests(), 4);
+
+  // A new position restarts a running timer: the wait counts from there.
+  Move(At(field_, 1));
+  env_.FastForwardBy(base::Milliseconds(300));
+  Move(At(field_, 2));
+  env_.FastForwardBy(base::Milliseconds(399));
+  EXPECT_EQ(MenuRequests(), 4);
+  env_.FastForwardBy(base::Milliseconds(1));
+  EXPECT_EQ(MenuRequests(), 5);
+  EXPECT_EQ(Selection().shown_hover_position(), FieldPosition(2));
   EXPECT_FALSE(host_.saw_bad_message());
 }
 
@@ -574,7 +617,18 @@ TEST_F(HoverTest, TimerFiresOnlyWhenItStillMay) {
       FakeTextSuggestionHost::kMaxSuggestions);
   env_.FastForwardBy(base::Milliseconds(400));
   EXPECT_EQ(MenuRequests(), 0);
+  EXPECT_EQ(Selection().pending_hover_position(), FieldPosition(1));
+  EXPECT_TRUE(Selection().shown_hover_position().IsNull());
   Frame().GetTextSuggestionController().CloseSuggestionMenuAndResumeGrammar();
+  Frame().Selection().Clear();
+
+  // The text shrank below its offset; the marker at its start stays.
+  Move(At(field_, 10));
+  ToTextOrNull(field_->firstChild())->setData(u"Thsi");
+  env_.FastForwardBy(base::Milliseconds(400));
+  EXPECT_EQ(MenuRequests(), 0);
+  EXPECT_TRUE(Selection().shown_hover_position().IsNull());
+  ToTextOrNull(field_->firstChild())->setData(u"Thsi is fine.");
 
   // The text went away.
   Move(At(field_, 2));

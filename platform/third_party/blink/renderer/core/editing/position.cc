@@ -35,6 +35,13 @@ Position::Position(const Node* anchor, int offset)
   DCHECK(!anchor || (offset >= 0 && offset <= MaxOffset(*anchor)));
 }
 
+bool Position::IsValidFor(const Document& document) const {
+  if (IsNull())
+    return true;
+  return &anchor_->GetDocument() == &document && anchor_->IsConnected() &&
+         offset_ >= 0 && offset_ <= MaxOffset(*anchor_);
+}
+
 // static
 Position Position::FirstPositionInNode(const Node& node) {
   return Position(&node, 0);

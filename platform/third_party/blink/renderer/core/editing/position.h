@@ -9,6 +9,8 @@
 
 namespace blink {
 
+class Document;
+
 // A place in a tree: in a text node, an offset among its characters; in
 // any other node, an offset among its children. The tree and the flat tree
 // coincide here, so this one type serves both.
@@ -30,6 +32,9 @@ class Position {
   // The node the position is in front of, or null (in a text node, or at
   // the end of a container).
   Node* ComputeNodeAfterPosition() const;
+  // Whether the position still points into `document`: its node is there
+  // and its offset lies within the node. A null position is valid.
+  bool IsValidFor(const Document& document) const;
 
   friend bool operator==(const Position& a, const Position& b) {
     return a.anchor_.Get() == b.anchor_.Get() && a.offset_ == b.offset_;

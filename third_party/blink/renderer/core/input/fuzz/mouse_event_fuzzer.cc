@@ -49,22 +49,6 @@ float ReadFloat(const uint8_t* data) {
   return value;
 }
 
-// A position is null or lies in a connected node of `document`, with its
-// offset inside that node.
-void CheckPosition(const blink::Position& position,
-                   const blink::Document& document) {
-  blink::Node* node = position.AnchorNode();
-  if (!node)
-    return;
-  CHECK(node->IsConnected());
-  CHECK_EQ(&node->GetDocument(), &document);
-  const blink::Text* text = blink::ToTextOrNull(node);
-  const int size = text ? static_cast<int>(text->length())
-                        : static_cast<int>(node->CountChildren());
-  CHECK_GE(position.OffsetInContainerNode(), 0);
-  CHECK_LE(position.OffsetInContainerNode(), size);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -149,12 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const blink::Document& document = page.GetDocument();
       const blink::SelectionInDOMTree& selection =
           frame.Selection().GetSelectionInDOMTree();
-      CheckPosition(selection.anchor, document);
-      CheckPosition(selection.focus, document);
+      CHECK(selection.anchor.IsValidFor(document));
+      CHECK(selection.focus.IsValidFor(document));
       const blink::SelectionController& controller =
           handler.GetSelectionController();
-      CheckPosition(controller.pending_hover_position(), document);
-      CheckPosition(controller.shown_hover_position(), document);
+      CHECK(controller.pending_hover_position().IsValidFor(document));
+      CHECK(controller.shown_hover_position().IsValidFor(document));
     }
     env->RunUntilIdle();
     for (const auto& [node, marker] : markers.MarkersIntersectingRange(
