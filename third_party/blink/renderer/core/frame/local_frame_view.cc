@@ -28,6 +28,10 @@ LocalFrameView::LocalFrameView(LocalFrame& frame) : frame_(&frame) {}
 
 LocalFrameView::~LocalFrameView() = default;
 
+const gfx::Vector2d& LocalFrameView::FrameLocation() const {
+  return frame_->OffsetInParent();
+}
+
 gfx::Rect LocalFrameView::VisibleContentRect() const {
   return gfx::Rect(scroll_offset_.x, scroll_offset_.y, viewport_size_.width(),
                    viewport_size_.height());

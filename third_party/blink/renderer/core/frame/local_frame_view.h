@@ -29,10 +29,8 @@ class LocalFrameView final : public GarbageCollected<LocalFrameView> {
   void SetViewportSize(const gfx::Size& size) { viewport_size_ = size; }
   const gfx::Vector2d& ScrollOffset() const { return scroll_offset_; }
   void SetScrollOffset(const gfx::Vector2d& offset) { scroll_offset_ = offset; }
-  const gfx::Vector2d& FrameLocation() const { return frame_location_; }
-  void SetFrameLocation(const gfx::Vector2d& location) {
-    frame_location_ = location;
-  }
+  // The frame's place in its parent frame's document (the frame keeps it).
+  const gfx::Vector2d& FrameLocation() const;
 
   // The part of the document the viewport shows, in document coordinates.
   gfx::Rect VisibleContentRect() const;
@@ -57,7 +55,6 @@ class LocalFrameView final : public GarbageCollected<LocalFrameView> {
   Member<LocalFrame> frame_;
   gfx::Size viewport_size_{800, 600};
   gfx::Vector2d scroll_offset_;
-  gfx::Vector2d frame_location_;
   PaintController paint_controller_;
   int lifecycle_update_count_ = 0;
   int overlay_repaint_count_ = 0;

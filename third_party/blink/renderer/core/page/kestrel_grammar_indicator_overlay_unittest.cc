@@ -173,7 +173,7 @@ TEST_F(GrammarBadgeTest, AHitOnAChildFramesFieldWalksInThatFrame) {
   // The main frame's badge; the child frame's spell checker walks.
   LocalFrame* child = page_.AddLocalChildFrame();
   child->SetBrowserInterfaceBroker(&broker_);
-  child->View()->SetFrameLocation({100, 50});
+  child->SetOffsetInParent({100, 50});
   Element* inner = page_.AddContentEditable(u"This is bad text.",
                                             gfx::Rect(10, 10, 300, 40), child);
   page_.SetCaret(inner, 17);
@@ -552,7 +552,7 @@ TEST_F(GrammarBadgeTest, ACollectedBadgeLeavesItsOverlaySilent) {
 TEST_F(GrammarBadgeTest, FieldsUseTheBadgeOfTheirLocalRoot) {
   LocalFrame* child = page_.AddLocalChildFrame();
   child->SetBrowserInterfaceBroker(&broker_);
-  child->View()->SetFrameLocation({100, 50});
+  child->SetOffsetInParent({100, 50});
   Element* field = Field({10, 10, 300, 40}, child);
   page_.SetCaret(field, 0);
   env_.FastForwardBy(Seconds(3));
