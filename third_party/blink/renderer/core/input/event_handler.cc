@@ -9,19 +9,29 @@
 #include "third_party/blink/renderer/core/editing/editing_utilities.h"
 #include "third_party/blink/renderer/core/editing/frame_selection.h"
 #include "third_party/blink/renderer/core/editing/selection_controller.h"
+#include "third_party/blink/renderer/core/editing/spellcheck/spell_checker.h"
 #include "third_party/blink/renderer/core/editing/suggestion/text_suggestion_controller.h"
+#include "third_party/blink/renderer/core/frame/local_dom_window.h"
 #include "third_party/blink/renderer/core/frame/local_frame.h"
 #include "third_party/blink/renderer/core/frame/local_frame_view.h"
 #include "third_party/blink/renderer/core/frame/settings.h"
 #include "third_party/blink/renderer/core/input/mouse_event_manager.h"
 #include "third_party/blink/renderer/core/input/mouse_event_with_hit_test_results.h"
 #include "third_party/blink/renderer/core/layout/hit_test_result.h"
+#include "third_party/blink/renderer/core/page/kestrel_grammar_indicator_overlay.h"
 #include "ui/gfx/geometry/point_f.h"
 
 namespace blink {
 
 namespace {
 constexpr int64_t kMaxContentsCoordinate = (int64_t{1} << 25) - 1;
+
+// The grammar badge that the spell checker of `root`'s window holds.
+KestrelGrammarIndicatorOverlay* GrammarBadgeOf(const LocalFrame& root) {
+  LocalDOMWindow* window = root.DomWindow();
+  return window ? window->GetSpellChecker().indicator() : nullptr;
+}
+
 }  // namespace
 
 EventHandler::EventHandler(LocalFrame& frame)
@@ -60,7 +70,16 @@ WebInputEventResult EventHandler::HandleMousePressEvent(
   if (!frame_->View() || !document)
     return WebInputEventResult::kNotHandled;
 
-  // A press on the grammar badge is taken here, before the hit test.
+  // A left press on the grammar badge of a local root starts the walk
+  // through the field's issues and never reaches the page.
+  if (mouse_event.button == WebPointerProperties::Button::kLeft &&
+      &frame_->LocalFrameRoot() == frame_.Get()) {
+    KestrelGrammarIndicatorOverlay* badge = GrammarBadgeOf(*frame_);
+    if (badge && badge->IndicatorHitTest(mouse_event.PositionInRootFrame())) {
+      mouse_event_manager_->InvalidateClick();
+      return WebInputEventResult::kHandledApplication;
+    }
+  }
 
   const MouseEventWithHitTestResults mev(
       mouse_event, HitTestDocument(*document, PositionInContents(mouse_event)));
@@ -121,7 +140,14 @@ WebInputEventResult EventHandler::SendContextMenuEvent(
   // No drag may start while the context menu is up.
   mouse_event_manager_->ReleaseMousePress();
 
-  // A request on the grammar badge is taken here, before the hit test.
+  // A request on the local root's grammar badge, with any button, opens
+  // the grammar review menu in place of the page's contextmenu event.
+  KestrelGrammarIndicatorOverlay* badge =
+      GrammarBadgeOf(frame_->LocalFrameRoot());
+  if (badge && badge->ContainsPoint(event.PositionInRootFrame())) {
+    badge->ShowIndicatorMenu();
+    return WebInputEventResult::kHandledApplication;
+  }
 
   const gfx::Point position_in_contents = PositionInContents(event);
   const HitTestResult result = HitTestDocument(*document, position_in_contents);

@@ -12,10 +12,14 @@
 #include "third_party/blink/public/platform/task_type.h"
 #include "third_party/blink/renderer/core/dom/document.h"
 #include "third_party/blink/renderer/core/dom/element.h"
+#include "third_party/blink/renderer/core/editing/ephemeral_range.h"
+#include "third_party/blink/renderer/core/editing/iterators/text_iterator.h"
 #include "third_party/blink/renderer/core/editing/spellcheck/spell_checker.h"
+#include "third_party/blink/renderer/core/editing/suggestion/text_suggestion_controller.h"
 #include "third_party/blink/renderer/core/frame/local_dom_window.h"
 #include "third_party/blink/renderer/core/frame/local_frame.h"
 #include "third_party/blink/renderer/core/frame/local_frame_view.h"
+#include "third_party/blink/renderer/core/html/forms/text_control_element.h"
 #include "third_party/blink/renderer/core/layout/layout_view.h"
 #include "third_party/blink/renderer/core/page/page.h"
 #include "third_party/blink/renderer/core/style/computed_style.h"
@@ -138,14 +142,17 @@ gfx::RectF KestrelGrammarIndicatorOverlay::ComputeIndicatorRect() const {
   return gfx::RectF(x, y, side, side);
 }
 
+bool KestrelGrammarIndicatorOverlay::ContainsPoint(
+    const gfx::PointF& point) const {
+  return state_ != 0 && frame_overlay_ && rect_.x() <= point.x() &&
+         point.x() < rect_.x() + rect_.width() && rect_.y() <= point.y() &&
+         point.y() < rect_.y() + rect_.height();
+}
+
 bool KestrelGrammarIndicatorOverlay::IndicatorHitTest(
     const gfx::PointF& point) {
-  if (state_ == 0 || !frame_overlay_)
+  if (!ContainsPoint(point))
     return false;
-  if (!(rect_.x() <= point.x() && point.x() < rect_.x() + rect_.width() &&
-        rect_.y() <= point.y() && point.y() < rect_.y() + rect_.height())) {
-    return false;
-  }
   if (Element* element = element_.Get()) {
     LocalDOMWindow* window = element->GetDocument().domWindow();
     DCHECK(window);
@@ -153,6 +160,28 @@ bool KestrelGrammarIndicatorOverlay::IndicatorHitTest(
       window->GetSpellChecker().BeginGrammarWalkthrough();
   }
   return true;
+}
+
+void KestrelGrammarIndicatorOverlay::ShowIndicatorMenu() {
+  Element* element = element_.Get();
+  if (!element || !frame_)
+    return;
+  String text;
+  Element* scope = nullptr;
+  if (TextControlElement* control = ToTextControlOrNull(element)) {
+    text = control->Value();
+    scope = control->InnerEditorElement();
+  } else {
+    text = PlainText(EphemeralRange::RangeOfContents(*element));
+    scope = element;
+  }
+  String corrected;
+  LocalDOMWindow* window = element->GetDocument().domWindow();
+  if (scope && window)
+    corrected = window->GetSpellChecker().BuildGrammarCorrectedText(scope);
+  frame_->GetTextSuggestionController().RequestGrammarReviewMenu(
+      rect_.x() + rect_.width() / 2, rect_.y() + rect_.height() / 2, text,
+      corrected);
 }
 
 void KestrelGrammarIndicatorOverlay::GrammarIndicatorRectUpdate() {

@@ -48,6 +48,12 @@ class KestrelGrammarIndicatorOverlay final
   // Whether `point` (root-frame coordinates) lies in the badge; a hit
   // starts the walk-through over the field's issues.
   bool IndicatorHitTest(const gfx::PointF& point);
+  // Whether the badge is shown and `point` (root-frame coordinates) lies
+  // in its last computed rectangle, left and top edges included.
+  bool ContainsPoint(const gfx::PointF& point) const;
+  // Asks the browser for the grammar review menu of the field, with its
+  // text and the whole corrected text, at the badge's centre.
+  void ShowIndicatorMenu();
   // Follows the field: hides the badge once the field is gone, else
   // repaints when its rectangle moved.
   void GrammarIndicatorRectUpdate();
