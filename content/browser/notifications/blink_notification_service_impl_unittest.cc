@@ -396,6 +396,64 @@ TEST_F(BlinkNotificationServiceImplTest, SourceWithoutContentsOrWorkerContext) {
       << ToJson(context_.reports()[0].metadata);
 }
 
+TEST_F(BlinkNotificationServiceImplTest,
+       ServiceWorkerPartitionIdIsThePartitionsStamp) {
+  // The permission check asks for a live process: one of the ordinary
+  // partition.
+  scoped_refptr<SiteInstanceImpl> ordinary =
+      SiteInstanceImpl::CreateForUrl(&context_, GURL(kOrigin), "");
+  const int process_id = ordinary->GetOrCreateProcess()->GetID();
+  // The partition of "p", in which no render process was created yet: its
+  // domain is "p", its stamp empty.
+  scoped_refptr<SiteInstanceImpl> unstamped_site =
+      SiteInstanceImpl::CreateForUrl(&context_, GURL(kOrigin), "p");
+  StoragePartitionImpl* unstamped = PartitionOf(unstamped_site.get());
+  ASSERT_EQ("p", unstamped->GetConfig().partition_domain());
+  ASSERT_EQ("", unstamped->stamped_kestrel_id());
+  // A service-worker context of no partition.
+  ServiceWorkerContextWrapper detached_workers(/*partition=*/nullptr);
+  PlatformNotificationContextImpl detached_notifications(&context_,
+                                                         &detached_workers);
+  struct Case {
+    const char* name;
+    PlatformNotificationContextImpl* notifications;
+    ServiceWorkerContextWrapper* service_workers;
+    std::string source_metadata;
+  };
+  const Case kCases[] = {
+      {"unstamped partition", unstamped->GetPlatformNotificationContext(),
+       unstamped->GetServiceWorkerContext(),
+       kServiceWorkerNotificationSourceMetadata},
+      {"no partition", &detached_notifications, &detached_workers, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    c.service_workers->AddRegistration(kRegistrationId, GURL(kOrigin),
+                                       GURL("https://a.example/sw.js"));
+    Service service;
+    service.context = c.notifications;
+    c.notifications->CreateService(process_id, StorageKey(), GURL(), nullptr,
+                                   CreatorType::kServiceWorker,
+                                   service.remote.BindNewPipeAndPassReceiver());
+    const size_t reports_before = context_.reports().size();
+
+    EXPECT_EQ(PersistentNotificationError::NONE, ShowPersistent(&service));
+
+    ASSERT_EQ(reports_before + 1, context_.reports().size());
+    const base::Value::Dict& metadata = context_.reports().back().metadata;
+    const std::string* id = metadata.FindString("notificationId");
+    ASSERT_TRUE(id);
+    base::Value::Dict expected = ExpectedMetadata("", true, *id);
+    expected.Set("muted", false);
+    EXPECT_EQ(expected, metadata) << ToJson(metadata);
+    std::optional<NotificationDatabaseData> record =
+        ReadRecord(c.notifications, *id);
+    ASSERT_TRUE(record);
+    EXPECT_EQ("", record->kestrel_partition_id);
+    EXPECT_EQ(c.source_metadata, record->notification_source_metadata);
+  }
+}
+
 TEST_F(BlinkNotificationServiceImplTest, MuteRulesTable) {
   auto nested = [](int depth) {
     // An object holding the rule, with `depth` levels in all.

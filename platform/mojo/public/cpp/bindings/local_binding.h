@@ -20,11 +20,11 @@
 // the caller's proxy calls the implementation directly while the
 // connection is open. It keeps the bindings' rules: a bad message reported
 // by the implementation goes to the process error handler and closes the
-// connection, and so does a reply callback that the implementation releases
-// without running it while the connection is open. The receiver's
-// disconnect handler runs in a posted task, as the pipe's error would
-// arrive. An interface takes part with a `Proxy_` class that implements it
-// over a `LocalConnection`.
+// connection; a reply callback that the implementation releases without
+// running it while the connection is open closes it too (logged, not
+// reported as a bad message). The receiver's disconnect handler runs in a
+// posted task, as the pipe's error would arrive. An interface takes part
+// with a `Proxy_` class that implements it over a `LocalConnection`.
 
 namespace mojo {
 
