@@ -2,7 +2,8 @@
 # The main job: builds the Windows programs, starts the stand-in browser and
 # runs kestrel-mcp under a real MCP client that lists the browser's tools
 # and calls one; then runs the engine library's on-device model service on
-# stand-in models (scripts/model-demo.sh).
+# stand-in models (scripts/model-demo.sh) and its page renderer on a page
+# session of the grammar assistant (scripts/grammar-demo.sh).
 #
 #   scripts/run.sh [--check]
 #
@@ -32,7 +33,12 @@ kestrel_step "configuring the Windows build" win-configure \
 kestrel_step "building the Windows programs" win-build-run \
   cmake --build "$build/win" -j "$(nproc)" \
   --target kestrel-mcp kestrel-mcp-wine-testing kestrel_browser_standin \
-  kestrel_engine kestrel_model_demo
+  kestrel_engine kestrel_model_demo kestrel_grammar_demo
+# The grammar badge's pictures are drawn on Linux (no cairo for mingw-w64).
+kestrel_step "configuring the Linux pictures tool" pictures-configure \
+  cmake -S "$root" -B "$build/linux-tools" -G Ninja -DKESTREL_SANITIZER=none
+kestrel_step "building the Linux pictures tool" pictures-build \
+  cmake --build "$build/linux-tools" -j "$(nproc)" --target grammar_badge_snapshot
 
 start=$SECONDS
 kestrel_wine_start "$build/win"
@@ -40,3 +46,5 @@ echo "starting Wine: ok ($((SECONDS - start)) s)"
 
 bash "$root/scripts/mcp-session.sh" "$build/win" $mode
 bash "$root/scripts/model-demo.sh" "$build/win"
+bash "$root/scripts/grammar-demo.sh" "$build/win" \
+  "$build/linux-tools/tools/grammar_badge_snapshot/grammar_badge_snapshot" $mode

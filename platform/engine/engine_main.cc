@@ -7,6 +7,7 @@
 #include "base/feature_list.h"
 #include "base/logging.h"
 #include "didive/common/logging_didive.h"
+#include "engine/page_session.h"
 #include "services/on_device_model/on_device_model_service.h"
 
 #if defined(_WIN32)
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr char kOnDeviceModelProcessType[] = "on-device-model";
+constexpr char kPageRendererProcessType[] = "page-renderer";
 
 // The engine's logging switches: --v=N turns on verbose messages up to
 // level N, --log-file=PATH appends every message to that file instead of
@@ -96,6 +98,9 @@ extern "C" int KestrelEngineMain(
   const std::string type = command_line.GetSwitchValueASCII("type");
   if (type == kOnDeviceModelProcessType) {
     return on_device_model::RunOnDeviceModelService(command_line);
+  }
+  if (type == kPageRendererProcessType) {
+    return engine::RunPageRenderer(command_line);
   }
   LOG(ERROR) << "Unknown process type: " << type;
   return 1;

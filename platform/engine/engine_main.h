@@ -11,7 +11,8 @@
 
 // The engine library's entry export. `argv` is the child process's command
 // line, program first; --type names the process type. Returns the process
-// exit code. Process types so far: "on-device-model".
+// exit code. Process types so far: "on-device-model" and "page-renderer"
+// (a page session played on a mock clock, engine/page_session.h).
 extern "C" KESTREL_ENGINE_EXPORT int KestrelEngineMain(
     int argc,
     const base::CommandLine::CharType* const* argv);
