@@ -65,7 +65,7 @@ tree_state() {
   fi
 }
 tree_before=$(tree_state)
-kestrel_step --full "run command (kestrel-mcp under a real MCP client, on-device model demo)" \
+kestrel_step --full "run command (kestrel-mcp under a real MCP client, on-device model demo, grammar demo)" \
   run env KESTREL_BUILD_DIR="$build" bash "$root/scripts/run.sh" --check
 # A short soak run under browser faults, as a smoke check (tools/soak/run.sh
 # runs ten minutes by default).
