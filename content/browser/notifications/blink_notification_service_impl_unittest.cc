@@ -25,7 +25,7 @@
 #include "content/public/browser/render_process_host.h"
 #include "content/public/test/notification_browser_context.h"
 #include "content/public/test/test_content_browser_client.h"
-#include "content/test/notification_task_environment.h"
+#include "content/test/process_task_environment.h"
 #include "gtest/gtest.h"
 #include "mojo/public/cpp/bindings/local_binding.h"
 #include "mojo/public/cpp/test_support/bad_message_observer.h"
@@ -249,8 +249,7 @@ class BlinkNotificationServiceImplTest : public testing::Test {
     return expected;
   }
 
-  base::test::TaskEnvironment& task_environment_ =
-      NotificationTaskEnvironment();
+  base::test::TaskEnvironment& task_environment_ = ProcessTaskEnvironment();
   TestContentBrowserClient client_;
   NotificationBrowserContext context_;
   std::vector<scoped_refptr<SiteInstanceImpl>> worker_site_instances_;

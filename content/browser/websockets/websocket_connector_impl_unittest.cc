@@ -24,7 +24,7 @@
 #include "content/public/browser/storage_partition_config.h"
 #include "content/public/test/test_browser_context.h"
 #include "content/public/test/test_content_browser_client.h"
-#include "content/test/websocket_task_environment.h"
+#include "content/test/process_task_environment.h"
 #include "didive/common/kestrel_constants.h"
 #include "gtest/gtest.h"
 #include "mojo/public/cpp/test_support/bad_message_observer.h"
@@ -677,7 +677,7 @@ TEST_F(WebSocketConnectorTest, AServerThatNeverAnswersTimesOut) {
 
   // The clock moves without waiting for the handshake's worker, which is
   // still waiting for an answer.
-  base::test::TaskEnvironment& env = WebSocketTaskEnvironment();
+  base::test::TaskEnvironment& env = ProcessTaskEnvironment();
   env.AdvanceClock(network::kWebSocketOpeningHandshakeTimeout -
                    base::Seconds(1));
   base::RunLoop().RunUntilIdle();
@@ -699,7 +699,7 @@ TEST_F(WebSocketConnectorTest, AClientGoneBeforeTheAnswerHearsNothing) {
   EXPECT_EQ(std::vector<std::string>{"started"}, client->events());
   client.reset();
   // The handshake runs to its end, and its answer finds no client.
-  WebSocketTaskEnvironment().RunUntilIdle();
+  ProcessTaskEnvironment().RunUntilIdle();
   EXPECT_EQ(std::vector<std::string>{"/early"}, ServerTargets());
   FakeHandshakeClient later;
   ConnectAndWait(connector.get(), ServerUrl("/later"), &later);

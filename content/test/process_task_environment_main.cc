@@ -1,13 +1,14 @@
-// content_notifications_unittests: the notification paths post tasks, so
-// every test runs in one mock-time task environment that lives as long as
-// the process; crash keys, dumps and log messages are recorded as in
-// content_unittests.
+// The main of content test binaries whose tests share one mock-time task
+// environment (main sequence and thread pool) for the whole run: the content
+// layer's process-wide objects bind to the sequence that first uses them,
+// and these tests post tasks and run work on the thread pool. Crash keys,
+// dumps and log messages are recorded as in content_unittests.
 #include "base/test/scoped_crash_key_recorder.h"
 #include "base/test/scoped_dump_recorder.h"
 #include "base/test/scoped_log_capture.h"
 #include "base/test/task_environment.h"
 #include "base/test/test_process_setup.h"
-#include "content/test/notification_task_environment.h"
+#include "content/test/process_task_environment.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -16,7 +17,7 @@ namespace {
 base::test::TaskEnvironment* g_task_environment = nullptr;
 }  // namespace
 
-base::test::TaskEnvironment& NotificationTaskEnvironment() {
+base::test::TaskEnvironment& ProcessTaskEnvironment() {
   return *g_task_environment;
 }
 
