@@ -174,6 +174,13 @@ GURL GURL::Resolve(std::string_view relative) const {
 GURL GURL::ReplaceCanonicalQuery(std::optional<std::string_view> query) const {
   if (!is_valid_)
     return GURL();
+  // An opaque path loses its trailing spaces once nothing follows it, so
+  // that case goes through a full parse.
+  if (!query && !parsed_.ref.is_valid() && !IsStandard()) {
+    Replacements replacements;
+    replacements.ClearQuery();
+    return ReplaceComponents(replacements);
+  }
   // The query sits after the path and before the ref, each after its
   // delimiter.
   const size_t ref_start =

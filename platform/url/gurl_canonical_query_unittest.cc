@@ -19,6 +19,11 @@ TEST(GURLReplaceCanonicalQueryTest, SplicesTheQuery) {
       {"ws://h/p", "", "ws://h/p?"},
       {"https://u:pw@h/a/b?c", "d&e", "https://u:pw@h/a/b?d&e"},
       {"about:blank?x#y", "z", "about:blank?z#y"},
+      // An opaque path keeps its trailing spaces only while a query or a
+      // ref follows it.
+      {"u: ?a", std::nullopt, "u:"},
+      {"u: ?a", "b", "u: ?b"},
+      {"u: ?a#f", std::nullopt, "u: #f"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
