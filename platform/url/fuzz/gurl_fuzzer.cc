@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,22 @@ void CheckCanonical(const GURL& url) {
   Check(SameOrigin(origin, url::Origin::Create(spec)));
   if (!origin.opaque()) {
     Check(SameOrigin(url::Origin::Create(origin.GetURL()), origin));
+  }
+  // Splicing a canonical query (none, the same one, one without its first
+  // pair) must give what a full replacement gives; debug builds check it
+  // inside ReplaceCanonicalQuery() too.
+  const GURL no_query = url.ReplaceCanonicalQuery(std::nullopt);
+  Check(no_query.is_valid() && !no_query.has_query());
+  if (url.has_query()) {
+    const std::string query = url.query();
+    Check(url.ReplaceCanonicalQuery(query).spec() == spec);
+    const size_t amp = query.find('&');
+    const std::string rest =
+        amp == std::string::npos ? std::string() : query.substr(amp + 1);
+    GURL::Replacements replacements;
+    replacements.SetQueryStr(rest);
+    Check(url.ReplaceCanonicalQuery(rest).spec() ==
+          url.ReplaceComponents(replacements).spec());
   }
   if (url.IsStandard()) {
     Check(url.has_host() || url.SchemeIsFile());
