@@ -8,8 +8,10 @@
 #
 #   scripts/grammar-demo.sh <windows build dir> <pictures tool> [--check]
 #
-# With --check it also checks that the field ends clean under the green
-# check and that every picture was drawn.
+# With --check it also checks that every step found what it acts on, that
+# the badge counted both errors, that the review menu offered the corrected
+# sentence, that the field ends clean under the green check and that every
+# picture was drawn.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,7 +20,7 @@ snapshot=$2
 mode=${3:-}
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-out="$root/build/grammar-demo"
+out="${KESTREL_BUILD_DIR:-$root/build}/grammar-demo"
 rm -rf "$out"
 mkdir -p "$out"
 
@@ -44,7 +46,14 @@ if [ "$mode" = "--check" ]; then
     echo "grammar demo: FAILED: $1"
     exit 1
   }
-  last_badge=$(grep ' badge: ' "$out/demo.txt" | tail -n 1)
+  if grep -qF '(nothing to act on)' "$out/demo.txt"; then
+    fail "a step found nothing to act on"
+  fi
+  grep -qF ' badge: red "2" (2 issues)' "$out/demo.txt" ||
+    fail "the badge never counted both errors"
+  grep -qF 'corrected: "This is good and this is right."' "$out/demo.txt" ||
+    fail "no review menu with the corrected sentence"
+  last_badge=$(grep ' badge: ' "$out/demo.txt" | tail -n 1 || true)
   [[ "$last_badge" == *"green check"* ]] ||
     fail "the badge does not end on the green check ($last_badge)"
   grep -qx 'final text: "This is good and this is right."' "$out/demo.txt" ||

@@ -1,17 +1,19 @@
 #include "engine/page_session.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "base/json/json_reader.h"
 #include "base/json/json_writer.h"
 #include "base/logging.h"
+#include "base/strings/utf_string_conversions.h"
 #include "base/test/task_environment.h"
 #include "base/values.h"
 #include "platform/browser/grammar/fake_grammar_checker.h"
@@ -48,13 +50,19 @@ using kestrel_browser::FakeTextSuggestionHost;
 constexpr char kSessionSwitch[] = "session";
 constexpr char kTranscriptSwitch[] = "transcript";
 
-// Time moves in slices this long while a step waits, so the transcript
-// sees the badge's passing states and delayed answers go out on time.
-constexpr base::TimeDelta kSlice = base::Milliseconds(10);
 // The longest wait one step may ask for, and the most steps and rules.
 constexpr int kMaxWaitMs = 60 * 1000;
 constexpr size_t kMaxSteps = 1000;
 constexpr size_t kMaxRules = 100;
+// The largest session file, the most text (UTF-16 code units) the steps
+// may put into the field and the longest they may wait, both in all, and
+// the most issues the rules may find in one text: beyond them a session
+// would only grow the transcript, the page's heap and the time it takes
+// without showing more.
+constexpr size_t kMaxSessionBytes = 1024 * 1024;
+constexpr size_t kMaxStepText = 10000;
+constexpr int64_t kMaxTotalWaitMs = 60 * 60 * 1000;
+constexpr size_t kMaxIssuesPerAnswer = 1000;
 
 struct Rule {
   std::u16string find;
@@ -80,13 +88,9 @@ struct Session {
 };
 
 std::optional<std::u16string> Utf16(const std::string& utf8) {
-  String text = String::FromUTF8(utf8);
-  if (text.Utf8() != utf8) {
-    return std::nullopt;
-  }
   std::u16string out;
-  for (size_t i = 0; i < text.length(); ++i) {
-    out += text[i];
+  if (!base::UTF8ToUTF16(utf8.data(), utf8.size(), &out)) {
+    return std::nullopt;
   }
   return out;
 }
@@ -202,6 +206,8 @@ bool ParseSteps(const base::Value::Dict& dict,
   if (!steps || steps->size() > kMaxSteps) {
     return Fail(error, "\"steps\" must be a list of at most 1000 steps");
   }
+  size_t step_text = 0;
+  int64_t total_wait_ms = 0;
   for (size_t i = 0; i < steps->size(); ++i) {
     const std::string where = "step " + std::to_string(i + 1) + ": ";
     const base::Value::Dict* step = (*steps)[i].GetIfDict();
@@ -213,9 +219,17 @@ bool ParseSteps(const base::Value::Dict& dict,
     if (*action == "type" || *action == "apply_suggestion") {
       const char* key = *action == "type" ? "text" : "suggestion";
       const std::string* text = step->FindString(key);
-      if (!text || !Utf16(*text)) {
+      const std::optional<std::u16string> text16 =
+          text ? Utf16(*text) : std::nullopt;
+      if (!text16) {
         return Fail(
             error, where + "\"" + *action + "\" needs \"" + key + "\" as text");
+      }
+      step_text += text16->size();
+      if (step_text > kMaxStepText) {
+        return Fail(error, where +
+                               "the steps' texts hold more than 10000 "
+                               "UTF-16 code units in all");
       }
       parsed.kind = *action == "type" ? Step::Kind::kType : Step::Kind::kApply;
       parsed.text = *text;
@@ -225,6 +239,11 @@ bool ParseSteps(const base::Value::Dict& dict,
         return Fail(error, where +
                                "\"wait\" needs \"ms\", a whole number from 0 "
                                "to 60000");
+      }
+      total_wait_ms += *ms;
+      if (total_wait_ms > kMaxTotalWaitMs) {
+        return Fail(error,
+                    where + "the steps wait more than 3600000 ms in all");
       }
       parsed.kind = Step::Kind::kWait;
       parsed.ms = *ms;
@@ -276,13 +295,16 @@ class SessionPlayer {
   SessionPlayer(const SessionPlayer&) = delete;
   SessionPlayer& operator=(const SessionPlayer&) = delete;
   ~SessionPlayer() {
+    marked_.clear();
     backend_.Clear();
     field_.Clear();
     view_.reset();
     blink::ThreadHeap::Current().DestroyAllForTesting();
   }
 
-  base::Value::Dict Play() {
+  // The transcript, or nothing with `error` set when the session turned
+  // out to be one the player refuses (see kMaxIssuesPerAnswer).
+  std::optional<base::Value::Dict> Play(std::string& error) {
     // The preferences reach the page as the browser's bytes.
     const std::vector<uint8_t> bytes =
         blink::mojom::WebPreferencesWriter::Write(session_.preferences);
@@ -311,7 +333,14 @@ class SessionPlayer {
     page_.SetCaret(field_, 0);
 
     for (const Step& step : session_.steps) {
+      if (!error_.empty()) {
+        break;
+      }
       PlayStep(step);
+    }
+    if (!error_.empty()) {
+      error = error_;
+      return std::nullopt;
     }
     base::Value::Dict transcript;
     base::Value::List box;
@@ -358,9 +387,17 @@ class SessionPlayer {
     entry.Set("done", done);
     Record("step", std::move(entry));
     Settle();
-    for (base::TimeDelta left = base::Milliseconds(step.ms); left.is_positive();
-         left -= kSlice) {
-      env_.FastForwardBy(std::min(left, kSlice));
+    // The clock moves from one due task or answer to the next, so every
+    // event is noted at the time it happened; it always moves a little, so
+    // tasks that keep posting tasks cannot hold it.
+    const base::TimeTicks end = env_.NowTicks() + base::Milliseconds(step.ms);
+    while (env_.NowTicks() < end && error_.empty()) {
+      base::TimeDelta next = std::min(end - env_.NowTicks(),
+                                      env_.NextMainThreadPendingTaskDelay());
+      if (!waiting_.empty()) {
+        next = std::min(next, waiting_.front() - env_.NowTicks());
+      }
+      env_.FastForwardBy(std::max(next, base::Microseconds(1)));
       Settle();
     }
   }
@@ -393,6 +430,10 @@ class SessionPlayer {
     for (const Rule& rule : session_.rules) {
       for (size_t at = text.Find(rule.find); at != WTF::kNotFound;
            at = text.Find(rule.find, at + rule.find.size())) {
+        if (issues.size() == kMaxIssuesPerAnswer) {
+          error_ = "the checker's rules find more than 1000 issues in one text";
+          return {};
+        }
         auto issue = std::make_unique<blink::mojom::GrammarIssue>();
         issue->offset = static_cast<int32_t>(at);
         issue->length = static_cast<int32_t>(rule.find.size());
@@ -465,17 +506,40 @@ class SessionPlayer {
     }
   }
 
+  // Notes the grammar markers' field-text ranges when they changed. The
+  // ranges are worked out only when the markers or the field's text
+  // changed, once per marked node.
   void NoteMarkers() {
-    base::Value::List ranges;
+    std::vector<Marked> marked;
     for (const auto& [node, marker] :
          page_.GetDocument().Markers().MarkersIntersectingRange(
              blink::EphemeralRange::RangeOfContents(*field_),
              blink::DocumentMarkerTypes::Grammar())) {
+      marked.push_back(
+          {node.Get(), int(marker->StartOffset()), int(marker->EndOffset())});
+    }
+    const String text = Text();
+    if (text == marked_text_ && marked.size() == marked_.size() &&
+        std::equal(marked.begin(), marked.end(), marked_.begin(),
+                   [](const Marked& a, const Marked& b) {
+                     return a.node.Get() == b.node.Get() &&
+                            a.start == b.start && a.end == b.end;
+                   })) {
+      return;
+    }
+    marked_ = std::move(marked);
+    marked_text_ = text;
+    std::map<const blink::Node*, int> node_offsets;
+    base::Value::List ranges;
+    for (const Marked& span : marked_) {
+      auto [it, added] = node_offsets.try_emplace(span.node.Get(), 0);
+      if (added) {
+        it->second =
+            blink::TextOffsetOf(*field_, blink::Position(span.node.Get(), 0));
+      }
       base::Value::List range;
-      range.Append(blink::TextOffsetOf(
-          *field_, blink::Position(node.Get(), int(marker->StartOffset()))));
-      range.Append(blink::TextOffsetOf(
-          *field_, blink::Position(node.Get(), int(marker->EndOffset()))));
+      range.Append(it->second + span.start);
+      range.Append(it->second + span.end);
       ranges.Append(std::move(range));
     }
     if (ranges == markers_) {
@@ -484,7 +548,7 @@ class SessionPlayer {
     markers_ = ranges.Clone();
     base::Value::Dict entry;
     entry.Set("ranges", std::move(ranges));
-    entry.Set("text", Utf8(Text()));
+    entry.Set("text", Utf8(text));
     Record("markers", std::move(entry));
   }
 
@@ -538,6 +602,13 @@ class SessionPlayer {
     events_.Append(std::move(entry));
   }
 
+  // A grammar marker as the page holds it: its text node and offsets.
+  struct Marked {
+    blink::Persistent<blink::Text> node;
+    int start;
+    int end;
+  };
+
   const Session& session_;
   base::test::TaskEnvironment env_{
       base::test::TaskEnvironment::TimeSource::MOCK_TIME};
@@ -553,21 +624,34 @@ class SessionPlayer {
   std::vector<base::TimeTicks> waiting_;
   size_t menus_seen_ = 0;
   size_t review_menus_seen_ = 0;
+  std::vector<Marked> marked_;
+  String marked_text_;
   base::Value::List markers_;
   int badge_state_ = 0;
   int badge_count_ = 0;
   base::Value::List events_;
+  std::string error_;
 };
 
-bool ReadFile(const base::CommandLine::StringType& path, std::string& out) {
+// Reads the session file, refusing one larger than kMaxSessionBytes
+// without reading more than one byte past it.
+bool ReadFile(const base::CommandLine::StringType& path,
+              std::string& out,
+              std::string& error) {
   std::ifstream in(std::filesystem::path(path), std::ios::binary);
   if (!in) {
-    return false;
+    return Fail(error, "cannot read the page session file");
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  out = text.str();
-  return !in.bad();
+  out.resize(kMaxSessionBytes + 1);
+  in.read(out.data(), static_cast<std::streamsize>(out.size()));
+  if (in.bad()) {
+    return Fail(error, "cannot read the page session file");
+  }
+  out.resize(static_cast<size_t>(in.gcount()));
+  if (out.size() > kMaxSessionBytes) {
+    return Fail(error, "the page session file is larger than 1 MiB");
+  }
+  return true;
 }
 
 }  // namespace
@@ -579,8 +663,12 @@ bool RunPageSession(std::string_view session_json,
   if (!ParseSession(session_json, session, error)) {
     return false;
   }
-  base::Value::Dict transcript = SessionPlayer(session).Play();
-  if (!base::JSONWriter::Write(transcript, &transcript_json)) {
+  std::optional<base::Value::Dict> transcript =
+      SessionPlayer(session).Play(error);
+  if (!transcript) {
+    return false;
+  }
+  if (!base::JSONWriter::Write(*transcript, &transcript_json)) {
     return Fail(error, "cannot write the transcript");
   }
   return true;
@@ -596,12 +684,12 @@ int RunPageRenderer(const base::CommandLine& command_line) {
     return 1;
   }
   std::string session;
-  if (!ReadFile(session_path, session)) {
-    LOG(ERROR) << "cannot read the page session file";
+  std::string error;
+  if (!ReadFile(session_path, session, error)) {
+    LOG(ERROR) << error;
     return 1;
   }
   std::string transcript;
-  std::string error;
   if (!RunPageSession(session, transcript, error)) {
     LOG(ERROR) << "bad page session: " << error;
     return 1;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/json/json_reader.h"
+#include "base/strings/utf_string_conversions.h"
 #include "base/values.h"
 #include "engine/engine_main.h"
 
@@ -25,8 +26,6 @@
 #include <windows.h>
 
 #include <shellapi.h>
-
-#include "base/strings/utf_string_conversions.h"
 #endif
 
 namespace {
@@ -82,6 +81,32 @@ std::string Str(const base::Value::Dict& dict, const char* key) {
   return value ? *value : std::string();
 }
 
+// A text of the session as the output shows it, on one line: control
+// characters (a line feed, a NUL, an escape) are written as escapes.
+std::string Shown(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof(escape), "\\x%02x",
+                    static_cast<unsigned char>(c));
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The text under `key`, as the output shows it.
+std::string Text(const base::Value::Dict& dict, const char* key) {
+  return Shown(Str(dict, key));
+}
+
 int Int(const base::Value::Dict& dict, const char* key) {
   return dict.FindInt(key).value_or(0);
 }
@@ -106,7 +131,7 @@ std::string Step(const base::Value::Dict& event) {
   const std::string action = Str(event, "action");
   std::string line;
   if (action == "type") {
-    line = "types \"" + Str(event, "text") + "\"";
+    line = "types \"" + Text(event, "text") + "\"";
   } else if (action == "wait") {
     line = "waits " + std::to_string(Int(event, "ms")) + " ms";
   } else if (action == "badge_context_menu") {
@@ -114,7 +139,7 @@ std::string Step(const base::Value::Dict& event) {
   } else if (action == "badge_press") {
     line = "presses the badge";
   } else if (action == "apply_suggestion") {
-    line = "picks \"" + Str(event, "suggestion") + "\" in the menu";
+    line = "picks \"" + Text(event, "suggestion") + "\" in the menu";
   } else {
     line = action;
   }
@@ -137,7 +162,7 @@ std::string Issues(const base::Value::List* issues) {
     }
     out += " [" + std::to_string(Int(*issue, "offset")) + ", +" +
            std::to_string(Int(*issue, "length")) + ") -> \"" +
-           Str(*issue, "suggestion") + "\"";
+           Text(*issue, "suggestion") + "\"";
   }
   return out;
 }
@@ -147,7 +172,8 @@ std::string Ranges(const base::Value::Dict& event) {
   if (!ranges || ranges->empty()) {
     return "none";
   }
-  const std::string text = Str(event, "text");
+  // The offsets count UTF-16 code units.
+  const std::u16string text = base::UTF8ToUTF16(Str(event, "text"));
   std::string out;
   for (const base::Value& value : *ranges) {
     const base::Value::List* range = value.GetIfList();
@@ -160,9 +186,9 @@ std::string Ranges(const base::Value::Dict& event) {
       out += ", ";
     }
     out += "[" + std::to_string(start) + ", " + std::to_string(end) + ")";
-    // The offsets count UTF-16 units; the demo's text is ASCII.
     if (start >= 0 && start <= end && size_t(end) <= text.size()) {
-      out += " \"" + text.substr(start, end - start) + "\"";
+      out += " \"" + Shown(base::UTF16ToUTF8(text.substr(start, end - start))) +
+             "\"";
     }
   }
   return out;
@@ -240,7 +266,7 @@ int main(int argc, char** argv) {
     } else if (kind == "step") {
       line = "user " + Step(*event);
     } else if (kind == "request") {
-      line = "checker asked: \"" + Str(*event, "text") + "\"";
+      line = "checker asked: \"" + Text(*event, "text") + "\"";
     } else if (kind == "answer") {
       line = "checker answered: " + Issues(event->FindList("issues"));
     } else if (kind == "markers") {
@@ -249,15 +275,15 @@ int main(int argc, char** argv) {
       line = "review menu at (" +
              std::to_string(int(event->FindDouble("x").value_or(0))) + ", " +
              std::to_string(int(event->FindDouble("y").value_or(0))) + "): \"" +
-             Str(*event, "text") + "\", corrected: \"" +
-             Str(*event, "corrected_text") + "\"";
+             Text(*event, "text") + "\", corrected: \"" +
+             Text(*event, "corrected_text") + "\"";
     } else if (kind == "suggestion_menu") {
-      line = "suggestion menu on \"" + Str(*event, "marked_text") + "\":";
+      line = "suggestion menu on \"" + Text(*event, "marked_text") + "\":";
       if (const base::Value::List* list = event->FindList("suggestions")) {
         for (const base::Value& s : *list) {
           if (const base::Value::Dict* suggestion = s.GetIfDict()) {
             line +=
-                " \"" + Str(*suggestion, "suggestion") + "\"" +
+                " \"" + Text(*suggestion, "suggestion") + "\"" +
                 (suggestion->FindBool("grammar") == true ? " (grammar)" : "");
           }
         }
@@ -279,7 +305,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%8.3f s  %s\n", Int(*event, "time_ms") / 1000.0, line.c_str());
   }
-  std::printf("final text: \"%s\"\n", Str(*transcript, "final_text").c_str());
+  std::printf("final text: \"%s\"\n", Text(*transcript, "final_text").c_str());
   pictures.close();
   return pictures ? 0 : 1;
 }
