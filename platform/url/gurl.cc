@@ -174,13 +174,19 @@ GURL GURL::Resolve(std::string_view relative) const {
 GURL GURL::ReplaceCanonicalQuery(std::optional<std::string_view> query) const {
   if (!is_valid_)
     return GURL();
+  // The same replacement through a full parse.
+  const auto replace_components = [this, query] {
+    Replacements replacements;
+    if (query)
+      replacements.SetQueryStr(*query);
+    else
+      replacements.ClearQuery();
+    return ReplaceComponents(replacements);
+  };
   // An opaque path loses its trailing spaces once nothing follows it, so
   // that case goes through a full parse.
-  if (!query && !parsed_.ref.is_valid() && !IsStandard()) {
-    Replacements replacements;
-    replacements.ClearQuery();
-    return ReplaceComponents(replacements);
-  }
+  if (!query && !parsed_.ref.is_valid() && !IsStandard())
+    return replace_components();
   // The query sits after the path and before the ref, each after its
   // delimiter.
   const size_t ref_start =
@@ -203,15 +209,8 @@ GURL GURL::ReplaceCanonicalQuery(std::optional<std::string_view> query) const {
     result.parsed_.ref.begin = result.spec_.size() + 1;
   result.spec_.append(spec_, ref_start);
   result.is_valid_ = true;
-#if DCHECK_IS_ON()
-  Replacements replacements;
-  if (query)
-    replacements.SetQueryStr(*query);
-  else
-    replacements.ClearQuery();
-  DCHECK_EQ(ReplaceComponents(replacements).spec(), result.spec_)
+  DCHECK_EQ(replace_components().spec(), result.spec_)
       << "not a canonical query";
-#endif
   return result;
 }
 

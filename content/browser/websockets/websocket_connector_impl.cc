@@ -12,6 +12,7 @@
 #include "content/public/browser/render_process_host.h"
 #include "content/public/browser/storage_partition.h"
 #include "content/public/common/content_client.h"
+#include "content/public/common/url_constants.h"
 #include "extensions/common/kestrel_ui_extension.h"
 #include "mojo/public/cpp/bindings/message.h"
 #include "net/base/url_util.h"
@@ -23,10 +24,8 @@ namespace content {
 
 namespace {
 
-constexpr std::string_view kExtensionScheme = "didive-extension";
-
 bool IsUiExtensionOrigin(const url::Origin& origin) {
-  return !origin.opaque() && origin.scheme() == kExtensionScheme &&
+  return !origin.opaque() && origin.scheme() == kDidiveExtensionScheme &&
          extensions::IsUiExtensionId(origin.host());
 }
 

@@ -68,24 +68,31 @@ class _State:
             self.failures.append(text)
 
 
+# The handlers speak HTTP/1.1 and log nothing.
+class _QuietHandler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def _record(self, body):
+        # The request as GET /requests/<server> lists it.
+        return {
+            "method": self.command,
+            "target": self.path,
+            "host": self.headers.get("Host"),
+            "headers": [[k, v] for k, v in self.headers.items()],
+            "body": body,
+        }
+
+
 def _make_service_handler(state, name):
-    class Handler(http.server.BaseHTTPRequestHandler):
-        protocol_version = "HTTP/1.1"
-
-        def log_message(self, *args):
-            pass
-
+    class Handler(_QuietHandler):
         def _serve(self):
             try:
                 length = int(self.headers.get("Content-Length") or 0)
                 body = self.rfile.read(length) if length else b""
-                record = {
-                    "method": self.command,
-                    "target": self.path,
-                    "host": self.headers.get("Host"),
-                    "headers": [[k, v] for k, v in self.headers.items()],
-                    "body": body.decode("utf-8", "replace"),
-                }
+                record = self._record(body.decode("utf-8", "replace"))
                 with state.lock:
                     state.requests[name].append(record)
                     replies = state.replies[name]
@@ -131,12 +138,7 @@ def _make_service_handler(state, name):
 
 
 def _make_websocket_handler(state, name):
-    class Handler(http.server.BaseHTTPRequestHandler):
-        protocol_version = "HTTP/1.1"
-
-        def log_message(self, *args):
-            pass
-
+    class Handler(_QuietHandler):
         def _bad_handshake(self):
             key = self.headers.get("Sec-WebSocket-Key") or ""
             try:
@@ -157,13 +159,7 @@ def _make_websocket_handler(state, name):
 
         def do_GET(self):
             try:
-                record = {
-                    "method": self.command,
-                    "target": self.path,
-                    "host": self.headers.get("Host"),
-                    "headers": [[k, v] for k, v in self.headers.items()],
-                    "body": "",
-                }
+                record = self._record("")
                 with state.lock:
                     state.requests[name].append(record)
                 problem = self._bad_handshake()
@@ -232,12 +228,7 @@ def _make_websocket_handler(state, name):
 
 
 def _make_control_handler(state):
-    class Handler(http.server.BaseHTTPRequestHandler):
-        protocol_version = "HTTP/1.1"
-
-        def log_message(self, *args):
-            pass
-
+    class Handler(_QuietHandler):
         def _reply(self, status, payload):
             data = json.dumps(payload).encode()
             self.send_response(status)

@@ -72,8 +72,7 @@ void NetworkContext::CreateWebSocket(
       url, net::HostMappingRules(), &address, &port);
   if (net_error != net::OK) {
     Fail(std::move(handshake_client),
-         "Error in connection establishment: " + net::ErrorToString(net_error),
-         net_error);
+         internal::ConnectionFailureMessage(net_error), net_error);
     return;
   }
   std::string key = internal::GenerateWebSocketKey();

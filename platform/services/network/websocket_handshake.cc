@@ -35,6 +35,10 @@ WebSocketHandshakeResult HandshakeFailure(const std::string& detail,
                  response_code);
 }
 
+WebSocketHandshakeResult Cancelled() {
+  return Failure("WebSocket handshake cancelled", net::ERR_ABORTED, 0);
+}
+
 // `text` without the spaces and tabs around it.
 std::string_view TrimWhitespace(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
@@ -70,6 +74,10 @@ WebSocketHandshakeResult::WebSocketHandshakeResult(WebSocketHandshakeResult&&) =
 WebSocketHandshakeResult& WebSocketHandshakeResult::operator=(
     WebSocketHandshakeResult&&) = default;
 WebSocketHandshakeResult::~WebSocketHandshakeResult() = default;
+
+std::string ConnectionFailureMessage(int net_error) {
+  return "Error in connection establishment: " + net::ErrorToString(net_error);
+}
 
 std::string GenerateWebSocketKey() {
   return base::Base64Encode(base::RandBytesAsString(16));
@@ -296,18 +304,16 @@ WebSocketHandshakeResult PerformWebSocketHandshake(
     const std::vector<std::string>& requested_protocols,
     const URLLoadCancellation& cancellation) {
   if (cancellation.IsCancelled()) {
-    return Failure("WebSocket handshake cancelled", net::ERR_ABORTED, 0);
+    return Cancelled();
   }
   int net_error = net::OK;
   std::unique_ptr<TcpConnection> connection =
       TcpConnection::Connect(address, port, &net_error);
   if (!connection) {
-    return Failure(
-        "Error in connection establishment: " + net::ErrorToString(net_error),
-        net_error, 0);
+    return Failure(ConnectionFailureMessage(net_error), net_error, 0);
   }
   if (cancellation.IsCancelled()) {
-    return Failure("WebSocket handshake cancelled", net::ERR_ABORTED, 0);
+    return Cancelled();
   }
   if (!connection->SendAll(request)) {
     return Failure("Connection closed before the handshake was sent",
@@ -317,12 +323,10 @@ WebSocketHandshakeResult PerformWebSocketHandshake(
   char buffer[4096];
   size_t head_end = std::string::npos;
   while (head_end == std::string::npos) {
-    if (cancellation.IsCancelled()) {
-      return Failure("WebSocket handshake cancelled", net::ERR_ABORTED, 0);
-    }
+    // Receive() looks at the cancellation before it waits.
     int got = connection->Receive(buffer, sizeof(buffer), cancellation);
     if (got == TcpConnection::kReceiveCancelled) {
-      return Failure("WebSocket handshake cancelled", net::ERR_ABORTED, 0);
+      return Cancelled();
     }
     if (got < 0) {
       return Failure("Connection failed before the handshake response",

@@ -17,6 +17,9 @@ namespace network::internal {
 // The longest response head (status line and headers) a handshake reads.
 inline constexpr size_t kMaxWebSocketResponseHeadSize = 16 * 1024;
 
+// The failure message of a connection that could not be made.
+std::string ConnectionFailureMessage(int net_error);
+
 // A fresh Sec-WebSocket-Key: 16 random bytes in standard Base64.
 std::string GenerateWebSocketKey();
 
