@@ -2,7 +2,6 @@
 #define MOJO_PUBLIC_CPP_BINDINGS_LOCAL_BINDING_H_
 
 #include <memory>
-#include <string>
 #include <string_view>
 #include <utility>
 
@@ -45,7 +44,6 @@ class LocalConnectionBase
       return;
     }
     connected_ = false;
-    ClearImpl();
     if (disconnect_handler_) {
       DCHECK(runner_);
       runner_->PostTask(FROM_HERE, std::move(disconnect_handler_));
@@ -62,7 +60,6 @@ class LocalConnectionBase
  protected:
   friend class base::RefCountedThreadSafe<LocalConnectionBase>;
   virtual ~LocalConnectionBase() = default;
-  virtual void ClearImpl() = 0;
 
  private:
   bool connected_ = true;
@@ -79,7 +76,6 @@ class LocalConnection : public LocalConnectionBase {
 
  private:
   ~LocalConnection() override = default;
-  void ClearImpl() override { impl_ = nullptr; }
 
   Interface* impl_ = nullptr;
 };
