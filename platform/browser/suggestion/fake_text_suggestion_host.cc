@@ -25,31 +25,22 @@ class FakeTextSuggestionHost::Connection final : public mojo::MessageReceiver {
       case mojom::TextSuggestionHost::kStartSuggestionMenuTimerMethod:
         owner_->OnTimerRequest();
         return true;
-      case mojom::TextSuggestionHost::kShowSpellCheckSuggestionMenuMethod: {
-        auto menu =
-            mojom::internal::DeserializeShowSpellCheckSuggestionMenu(*message);
-        if (!menu)
+      case mojom::TextSuggestionHost::kShowSpellCheckSuggestionMenuMethod:
+        return Keep(
+            mojom::internal::DeserializeShowSpellCheckSuggestionMenu(*message),
+            owner_->menus_);
+      case mojom::TextSuggestionHost::kShowTextSuggestionMenuMethod:
+        return Keep(
+            mojom::internal::DeserializeShowTextSuggestionMenu(*message),
+            owner_->text_menus_);
+      case mojom::TextSuggestionHost::kShowGrammarReviewMenuMethod:
+        if (!Keep(mojom::internal::DeserializeShowGrammarReviewMenu(*message),
+                  owner_->review_menus_)) {
           return false;
-        owner_->menus_.push_back(std::move(*menu));
-        return true;
-      }
-      case mojom::TextSuggestionHost::kShowTextSuggestionMenuMethod: {
-        auto menu =
-            mojom::internal::DeserializeShowTextSuggestionMenu(*message);
-        if (!menu)
-          return false;
-        owner_->text_menus_.push_back(std::move(*menu));
-        return true;
-      }
-      case mojom::TextSuggestionHost::kShowGrammarReviewMenuMethod: {
-        auto menu = mojom::internal::DeserializeShowGrammarReviewMenu(*message);
-        if (!menu)
-          return false;
-        owner_->review_menus_.push_back(std::move(*menu));
+        }
         owner_->review_menu_bytes_.emplace_back(
             message->data(), message->data() + message->size());
         return true;
-      }
       default:
         return false;
     }
@@ -58,6 +49,15 @@ class FakeTextSuggestionHost::Connection final : public mojo::MessageReceiver {
   bool closed() const { return client_.encountered_error(); }
 
  private:
+  // Records a menu that was read; false (a bad message) when it was not.
+  template <typename Menu>
+  static bool Keep(std::optional<Menu> menu, std::vector<Menu>& menus) {
+    if (!menu)
+      return false;
+    menus.push_back(std::move(*menu));
+    return true;
+  }
+
   FakeTextSuggestionHost* const owner_;
   mojo::InterfaceEndpointClient client_;
 };

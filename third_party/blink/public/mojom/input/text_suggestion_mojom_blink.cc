@@ -86,6 +86,18 @@ ValidationError ValidateEntries(ValidationContext* context,
   return ValidationError::kNone;
 }
 
+// The 40-byte menu parameters: the point, the marked text and the entries,
+// each with a string at `string_offset`.
+ValidationError ValidateMenu(ValidationContext* context, size_t string_offset) {
+  ValidationError error = ClaimVersionedStruct(context, kParams, kMenuVersions);
+  if (error != ValidationError::kNone)
+    return error;
+  error = ValidateString(context, kParams + 24);
+  if (error != ValidationError::kNone)
+    return error;
+  return ValidateEntries(context, kParams + 32, string_offset);
+}
+
 ValidationError ValidateHostRequest(const Message& message,
                                     ValidationContext* context) {
   if (message.has_flag(mojo::kMessageExpectsResponse))
@@ -95,21 +107,10 @@ ValidationError ValidateHostRequest(const Message& message,
     case TextSuggestionHost::kStartSuggestionMenuTimerMethod:
       return ClaimVersionedStruct(context, kParams, kEmptyVersions);
     case TextSuggestionHost::kShowSpellCheckSuggestionMenuMethod:
-      error = ClaimVersionedStruct(context, kParams, kMenuVersions);
-      if (error != ValidationError::kNone)
-        return error;
-      error = ValidateString(context, kParams + 24);
-      if (error != ValidationError::kNone)
-        return error;
-      return ValidateEntries(context, kParams + 32, 8);
+      return ValidateMenu(context, 8);
     case TextSuggestionHost::kShowTextSuggestionMenuMethod:
-      error = ClaimVersionedStruct(context, kParams, kMenuVersions);
-      if (error != ValidationError::kNone)
-        return error;
-      error = ValidateString(context, kParams + 24);
-      if (error != ValidationError::kNone)
-        return error;
-      return ValidateEntries(context, kParams + 32, 16);
+      // The entry's string follows the marker's tag and the index.
+      return ValidateMenu(context, 16);
     case TextSuggestionHost::kShowGrammarReviewMenuMethod:
       error = ClaimVersionedStruct(context, kParams, kMenuVersions);
       if (error != ValidationError::kNone)

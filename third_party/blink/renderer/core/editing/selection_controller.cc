@@ -58,9 +58,10 @@ void SelectionController::HandleMouseReleaseEvent() {
 
 bool SelectionController::HandleMousePressEventSingleClick(
     const MouseEventWithHitTestResults& event) {
-  Node* inner = event.InnerNode();
-  if (!inner || !HasLayoutObject(*inner) || !mouse_down_may_start_select_)
+  // Set by the press only on a laid-out inner node.
+  if (!mouse_down_may_start_select_)
     return false;
+  Node* inner = event.InnerNode();
   const Position position =
       VisiblePositionOfHitTestResult(event.GetHitTestResult());
   if (position.IsNull())

@@ -185,7 +185,8 @@ void TextSuggestionController::OpenMarkerSuggestionMenu(
   Document& document = *frame->GetDocument();
   DocumentMarkerController& markers = document.Markers();
   if (ShowTextSuggestionMenu(
-          range, static_cast<size_t>(std::max(0, max_number_of_suggestions)))) {
+          *frame, range,
+          static_cast<size_t>(std::max(0, max_number_of_suggestions)))) {
     return;
   }
   HeapVector<MarkerOnNode> found = markers.MarkersIntersectingRange(
@@ -217,13 +218,11 @@ void TextSuggestionController::OpenMarkerSuggestionMenu(
 }
 
 bool TextSuggestionController::ShowTextSuggestionMenu(
+    LocalFrame& frame,
     const EphemeralRange& range,
     size_t max_entries) {
-  LocalFrame* frame = GetFrame();
-  if (!frame)
-    return false;
   const HeapVector<MarkerOnNode> found =
-      frame->GetDocument()->Markers().MarkersIntersectingRange(
+      frame.GetDocument()->Markers().MarkersIntersectingRange(
           range, DocumentMarkerTypes(DocumentMarker::kSuggestion));
   const MarkerOnNode* first = nullptr;
   Vector<mojom::TextSuggestion> entries;
@@ -247,7 +246,7 @@ bool TextSuggestionController::ShowTextSuggestionMenu(
   const EphemeralRange marked = MarkerRange(*first);
   float x = 0;
   float y = 0;
-  MarkMenuOpen(*frame, marked, &x, &y);
+  MarkMenuOpen(frame, marked, &x, &y);
   host->ShowTextSuggestionMenu(x, y, PlainText(marked), entries);
   return true;
 }

@@ -75,9 +75,11 @@ class TextSuggestionController final
                     const EphemeralRange& marked,
                     float* x,
                     float* y);
-  // Sends the menu of the suggestion markers in `range`; false when none
-  // of them has suggestions.
-  bool ShowTextSuggestionMenu(const EphemeralRange& range, size_t max_entries);
+  // Sends the menu of the suggestion markers in `range` of `frame`; false
+  // when none of them has suggestions.
+  bool ShowTextSuggestionMenu(LocalFrame& frame,
+                              const EphemeralRange& range,
+                              size_t max_entries);
 
   // The menu is open: set when the menu is sent, cleared when it closes.
   bool is_suggestion_menu_open_ = false;

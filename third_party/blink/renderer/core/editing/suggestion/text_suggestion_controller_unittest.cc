@@ -51,6 +51,14 @@ Vector<mojom::GrammarIssuePtr> FlagBad(const String& text) {
   return issues;
 }
 
+// The offset of the first entry of a menu request's suggestion array.
+size_t FirstMenuEntry(const uint8_t* data) {
+  using mojo::internal::ReadScalar;
+  const size_t params = mojo::kMessageHeaderSize;
+  const size_t array = params + 32 + ReadScalar<uint64_t>(data, params + 32);
+  return array + 8 + ReadScalar<uint64_t>(data, array + 8);
+}
+
 class TextSuggestionControllerTest : public testing::Test {
  protected:
   TextSuggestionControllerTest() {
@@ -232,11 +240,7 @@ TEST_F(TextSuggestionControllerTest, TextSuggestionRecordBytes) {
   mojo::Message message = mojom::internal::SerializeShowTextSuggestionMenu(
       1.5, 2.5, String(u"Thsi"), {{7, -2, String(u"This")}});
   const uint8_t* data = message.data();
-  const size_t params = mojo::kMessageHeaderSize;
-  const size_t array =
-      params + 32 + mojo::internal::ReadScalar<uint64_t>(data, params + 32);
-  const size_t entry =
-      array + 8 + mojo::internal::ReadScalar<uint64_t>(data, array + 8);
+  const size_t entry = FirstMenuEntry(data);
   EXPECT_EQ(mojo::internal::ReadScalar<uint32_t>(data, entry), 24u);
   EXPECT_EQ(mojo::internal::ReadScalar<int32_t>(data, entry + 8), 7);
   EXPECT_EQ(mojo::internal::ReadScalar<int32_t>(data, entry + 12), -2);
@@ -257,15 +261,8 @@ TEST_F(TextSuggestionControllerTest, TextSuggestionRecordBytes) {
 // null text, an unknown method or a reply flag does not.
 TEST_F(TextSuggestionControllerTest, HostValidation) {
   using Host = mojom::TextSuggestionHost;
-  using mojo::internal::ReadScalar;
   using mojo::internal::ValidationError;
   const size_t params = mojo::kMessageHeaderSize;
-  // The first entry of the menu's suggestion array.
-  auto first_entry = [&](const std::vector<uint8_t>& bytes) {
-    const size_t array =
-        params + 32 + ReadScalar<uint64_t>(bytes.data(), params + 32);
-    return array + 8 + ReadScalar<uint64_t>(bytes.data(), array + 8);
-  };
   auto bytes_of = [](const mojo::Message& message) {
     return std::vector<uint8_t>(message.data(),
                                 message.data() + message.size());
@@ -285,40 +282,25 @@ TEST_F(TextSuggestionControllerTest, HostValidation) {
     std::vector<uint8_t> bytes;
     bool valid;
   };
-  std::vector<Case> cases = {
+  // `bytes` with the scalar at `offset` overwritten by `value`.
+  auto patched = [](std::vector<uint8_t> bytes, size_t offset, auto value) {
+    mojo::internal::WriteScalar<decltype(value)>(bytes.data(), offset, value);
+    return bytes;
+  };
+  const Case cases[] = {
       {"timer", timer, true},
       {"spell-check menu", spelling, true},
       {"text suggestion menu", text, true},
       {"grammar review menu", review, true},
+      {"spell-check entry of 16 bytes",
+       patched(spelling, FirstMenuEntry(spelling.data()), uint32_t{16}), false},
+      {"text suggestion entry of 16 bytes",
+       patched(text, FirstMenuEntry(text.data()), uint32_t{16}), false},
+      {"null corrected text", patched(review, params + 32, uint64_t{0}), false},
+      {"method 4", patched(timer, 8, uint32_t{4}), false},
+      {"expects a reply", patched(timer, 12, mojo::kMessageExpectsResponse),
+       false},
   };
-  {
-    Case c{"spell-check entry of 16 bytes", spelling, false};
-    mojo::internal::WriteScalar<uint32_t>(c.bytes.data(), first_entry(c.bytes),
-                                          16);
-    cases.push_back(std::move(c));
-  }
-  {
-    Case c{"text suggestion entry of 16 bytes", text, false};
-    mojo::internal::WriteScalar<uint32_t>(c.bytes.data(), first_entry(c.bytes),
-                                          16);
-    cases.push_back(std::move(c));
-  }
-  {
-    Case c{"null corrected text", review, false};
-    mojo::internal::WriteScalar<uint64_t>(c.bytes.data(), params + 32, 0);
-    cases.push_back(std::move(c));
-  }
-  {
-    Case c{"method 4", timer, false};
-    mojo::internal::WriteScalar<uint32_t>(c.bytes.data(), 8, 4);
-    cases.push_back(std::move(c));
-  }
-  {
-    Case c{"expects a reply", timer, false};
-    mojo::internal::WriteScalar<uint32_t>(c.bytes.data(), 12,
-                                          mojo::kMessageExpectsResponse);
-    cases.push_back(std::move(c));
-  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     mojo::Message message{std::vector<uint8_t>(c.bytes)};
