@@ -3,7 +3,6 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -97,22 +96,6 @@ void Draw(cairo_t* cr, const blink::PaintOp& op) {
   }
 }
 
-bool ParseInts(std::string_view text, int* values, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    size_t end = text.find(',');
-    if ((end == std::string_view::npos) != (i + 1 == count))
-      return false;
-    std::string_view part = text.substr(0, end);
-    auto result =
-        std::from_chars(part.data(), part.data() + part.size(), values[i]);
-    if (result.ec != std::errc() || result.ptr != part.data() + part.size())
-      return false;
-    if (end != std::string_view::npos)
-      text.remove_prefix(end + 1);
-  }
-  return true;
-}
-
 // The visual rectangle of a display item line.
 bool ParseItemLine(std::string_view line, gfx::Rect& visual_rect) {
   constexpr std::string_view kKey = " visual-rect=";
@@ -122,7 +105,7 @@ bool ParseItemLine(std::string_view line, gfx::Rect& visual_rect) {
   std::string_view value = line.substr(at + kKey.size());
   value = value.substr(0, value.find(' '));
   int v[4];
-  if (!ParseInts(value, v, 4) || v[2] < 0 || v[3] < 0)
+  if (!blink::ParseIntList(value, v, 4) || v[2] < 0 || v[3] < 0)
     return false;
   visual_rect = gfx::Rect(v[0], v[1], v[2], v[3]);
   return InRange(visual_rect);

@@ -20,7 +20,7 @@
 #include "base/json/json_reader.h"
 #include "base/strings/utf_string_conversions.h"
 #include "base/values.h"
-#include "engine/engine_main.h"
+#include "engine/engine_loader.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -56,24 +56,6 @@ std::vector<std::filesystem::path> Arguments(int argc, char** argv) {
 base::CommandLine::StringType Native(const char* ascii) {
   std::string text(ascii);
   return base::CommandLine::StringType(text.begin(), text.end());
-}
-
-KestrelEngineMainFunction LoadEngine() {
-#if defined(_WIN32)
-  wchar_t exe[MAX_PATH];
-  DWORD length = GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::filesystem::path dll =
-      std::filesystem::path(std::wstring(exe, length)).parent_path() /
-      L"kestrel_engine.dll";
-  HMODULE library = LoadLibraryW(dll.c_str());
-  if (!library) {
-    return nullptr;
-  }
-  return reinterpret_cast<KestrelEngineMainFunction>(
-      reinterpret_cast<void*>(GetProcAddress(library, "KestrelEngineMain")));
-#else
-  return &KestrelEngineMain;
-#endif
 }
 
 std::string Str(const base::Value::Dict& dict, const char* key) {
@@ -212,7 +194,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove(transcript_path, error);
   std::filesystem::remove(log_path, error);
 
-  KestrelEngineMainFunction engine_main = LoadEngine();
+  KestrelEngineMainFunction engine_main = LoadKestrelEngineMain();
   if (!engine_main) {
     std::fprintf(stderr, "cannot load the engine library\n");
     return 1;

@@ -18,7 +18,7 @@
 #include "base/json/json_reader.h"
 #include "base/json/json_writer.h"
 #include "base/values.h"
-#include "engine/engine_main.h"
+#include "engine/engine_loader.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -140,21 +140,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path log_path = dir / "engine.log";
   std::ofstream(request_path, std::ios::binary) << request_json;
 
-  KestrelEngineMainFunction engine_main = nullptr;
-#if defined(_WIN32)
-  wchar_t exe[MAX_PATH];
-  DWORD length = GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::filesystem::path dll =
-      std::filesystem::path(std::wstring(exe, length)).parent_path() /
-      L"kestrel_engine.dll";
-  HMODULE library = LoadLibraryW(dll.c_str());
-  if (library) {
-    engine_main = reinterpret_cast<KestrelEngineMainFunction>(
-        reinterpret_cast<void*>(GetProcAddress(library, "KestrelEngineMain")));
-  }
-#else
-  engine_main = &KestrelEngineMain;
-#endif
+  KestrelEngineMainFunction engine_main = LoadKestrelEngineMain();
   if (!engine_main) {
     std::fprintf(stderr, "cannot load the engine library\n");
     return 1;

@@ -1,7 +1,9 @@
 #include "third_party/blink/renderer/platform/graphics/paint_op.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string_view>
 #include <system_error>
@@ -82,40 +84,40 @@ void AppendCommon(std::string& out, const PaintOp& op) {
   out += RoleName(op.dark_mode_role);
 }
 
-// Splits "a,b,c" into exactly `count` finite floats.
-bool ParseFloats(std::string_view text, float* values, size_t count) {
+// Splits "a,b,c" into exactly `count` numbers, each the whole of its part.
+template <typename T>
+bool ParseNumbers(std::string_view text, T* values, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     size_t end = text.find(',');
     if ((end == std::string_view::npos) != (i + 1 == count))
       return false;
     std::string_view part = text.substr(0, end);
-    auto result = std::from_chars(part.data(), part.data() + part.size(),
-                                  values[i], std::chars_format::general);
-    if (result.ec != std::errc() || result.ptr != part.data() + part.size() ||
-        !(values[i] == values[i]) || values[i] - values[i] != 0) {
+    auto result =
+        std::from_chars(part.data(), part.data() + part.size(), values[i]);
+    if (result.ec != std::errc() || result.ptr != part.data() + part.size())
       return false;
-    }
     if (end != std::string_view::npos)
       text.remove_prefix(end + 1);
   }
   return true;
 }
 
+// Splits "a,b,c" into exactly `count` finite floats.
+bool ParseFloats(std::string_view text, float* values, size_t count) {
+  if (!ParseNumbers(text, values, count))
+    return false;
+  return std::all_of(values, values + count, [](float value) {
+    return value == value && value - value == 0;
+  });
+}
+
 bool ParseColor(std::string_view text, Color& color) {
   int channels[4];
-  for (int i = 0; i < 4; ++i) {
-    size_t end = text.find(',');
-    if ((end == std::string_view::npos) != (i == 3))
-      return false;
-    std::string_view part = text.substr(0, end);
-    auto result =
-        std::from_chars(part.data(), part.data() + part.size(), channels[i]);
-    if (result.ec != std::errc() || result.ptr != part.data() + part.size() ||
-        channels[i] < 0 || channels[i] > 255) {
-      return false;
-    }
-    if (end != std::string_view::npos)
-      text.remove_prefix(end + 1);
+  if (!ParseNumbers(text, channels, 4) ||
+      !std::all_of(std::begin(channels), std::end(channels), [](int channel) {
+        return channel >= 0 && channel <= 255;
+      })) {
+    return false;
   }
   color = Color::FromRGBA(channels[0], channels[1], channels[2], channels[3]);
   return true;
@@ -222,6 +224,10 @@ bool ParsePath(std::string_view text, Path& path) {
 }
 
 }  // namespace
+
+bool ParseIntList(std::string_view text, int* values, size_t count) {
+  return ParseNumbers(text, values, count);
+}
 
 std::string PaintOpToString(const PaintOp& op) {
   std::string out;

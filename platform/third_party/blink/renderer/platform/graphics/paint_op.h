@@ -41,6 +41,9 @@ struct PaintOp {
 // indent); false on anything it does not know.
 std::string PaintOpToString(const PaintOp& op);
 bool ParsePaintOpLine(std::string_view line, PaintOp& op);
+// Reads "a,b,c" as exactly `count` decimal integers, as display item lines
+// write them; false on anything else.
+bool ParseIntList(std::string_view text, int* values, size_t count);
 
 }  // namespace blink
 
